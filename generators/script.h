@@ -1,0 +1,90 @@
+#pragma once
+
+// Script generation for every editor window. An editor's script is data: a
+// block template and, for the editors with a list, a table of item kinds. One
+// mechanism turns field values into text for all of them:
+//
+//  - every field value is lower-cased wherever the template writes it;
+//  - a list-based family compares the selected entry with its kinds in table
+//    order (whole string, case-sensitive, first match wins) and writes that
+//    kind's block; a family may also have a "full set" entry that writes every
+//    kind's block in table order, one empty line between two blocks;
+//  - a family without kinds writes its block on every press;
+//  - lines are joined by CR LF, with none before the first or after the last.
+//
+// Template lines are literal text with placeholders in braces:
+//   {txtName}          the lower-cased text of the field named txtName
+//   {suffix} {display} {id}   the selected kind's suffix, display text, ID line
+//   {Option1?yes:no}   "yes" when option button Option1 is selected, else "no"
+// No template writes a literal brace, so field values (which may hold braces,
+// such as the default hit points "{100 120}") are never read as placeholders.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct ItemKind
+{
+    QString entry;   // the list entry, shown and compared
+    QString suffix;  // appended to the name in the item identifier
+    QString display; // appended to the name on the NAME= line
+    QString idLine;
+};
+
+// What an editor window holds when "Generate Script" is pressed.
+struct Inputs
+{
+    QHash<QString, QString> fields; // text box name -> text as typed
+    QString selected;               // the selected list entry; empty when none
+    QHash<QString, bool> options;   // option button name -> selected
+};
+
+class ScriptTemplate
+{
+public:
+    explicit ScriptTemplate(const QStringList &lines);
+
+    // Appends the expanded lines, joined by CR LF, to out.
+    void expand(const Inputs &in, const ItemKind *kind, QString &out) const;
+
+    QStringList fieldNames() const;
+
+private:
+    struct Piece
+    {
+        enum Type { Literal, Field, Suffix, Display, Id, Choice, LineBreak } type;
+        QString text;      // literal text, field or option name
+        QString ifChosen;  // Choice only
+        QString otherwise; // Choice only
+    };
+    QList<Piece> m_pieces;
+};
+
+class Family
+{
+public:
+    Family(QList<ItemKind> kinds, const QStringList &block, QString fullSetEntry = {});
+
+    // The entries of the editor's list: every kind's, then the full set's.
+    QStringList listEntries() const;
+
+    // The script for these inputs, or nothing when the selected entry is none
+    // of the family's.
+    std::optional<QString> generate(const Inputs &in) const;
+
+    const QList<ItemKind> &kinds() const { return m_kinds; }
+    const ScriptTemplate &block() const { return m_block; }
+
+private:
+    QList<ItemKind> m_kinds;
+    ScriptTemplate m_block;
+    QString m_fullSetEntry;
+};
+
+namespace Script {
+constexpr QStringView lineBreak = u"\r\n";
+QString lowered(const QString &fieldValue);
+} // namespace Script

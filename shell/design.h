@@ -1,0 +1,108 @@
+#pragma once
+
+// Every Kestrith window is described by one table of design values: caption,
+// client size, background and one row per control, all in twips (1440 to the
+// inch), exactly as the window was designed. The tables are plain data with no
+// widget code in them; the form builder turns them into widgets, and tests and
+// tools read the same tables instead of repeating any value.
+
+#include <QList>
+#include <QString>
+
+namespace Design {
+
+constexpr int twipsPerPixel = 15; // at 96 dots per inch
+
+constexpr int pixels(int twips)
+{
+    return (twips + twipsPerPixel / 2) / twipsPerPixel;
+}
+
+// A font by family and point size; an empty family means the toolkit's
+// default font for that kind of control.
+struct Font
+{
+    QString family;
+    qreal points = 0;
+    bool bold = false;
+
+    bool isDefault() const { return family.isEmpty(); }
+};
+
+inline Font verdana(qreal points, bool bold = false)
+{
+    return {QStringLiteral("Verdana"), points, bold};
+}
+
+inline Font msSansSerifBold(qreal points)
+{
+    return {QStringLiteral("MS Sans Serif"), points, true};
+}
+
+// Fixed colours, and system colours by the name the design gives them.
+enum class Colour {
+    None,
+    Black,
+    White,
+    Red,
+    MenuText,
+    HighlightText,
+    CaptionText,
+    ButtonText,
+};
+
+enum class Kind {
+    Label,          // transparent, centred, wrapping text; takes no focus
+    Button,         // standard push button
+    ColouredButton, // graphical-style button whose face is drawn in its colour
+    TextBox,        // single-line field
+    ScriptBox,      // multi-line editable text with a vertical scroll bar
+    List,           // single selection, entries in the order given
+    SortedList,     // single selection, entries sorted
+    Option,         // option button, one group per window
+    CheckedOption,  // the option button selected when the window is created
+};
+
+struct Control
+{
+    Kind kind;
+    QString name; // the design name, used as objectName
+    QString text; // caption or default text
+    int left, top, width, height;
+    int tabIndex;
+    Font font = {};
+    Colour colour = Colour::None; // label text, button face or option text
+};
+
+struct Line
+{
+    QString name;
+    int x1, y1, x2, y2;
+    Colour colour;
+};
+
+enum class Placement {
+    Centred,       // centred on the screen when first shown
+    SystemDefault, // wherever the windowing system puts a new window
+};
+
+struct Form
+{
+    QString name;
+    QString caption;
+    int width, height; // client area
+    Colour background;
+    Placement placement;
+    QList<Control> controls;
+    QList<Line> lines = {};
+
+    const Control *control(QStringView name) const
+    {
+        for (const Control &c : controls)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+};
+
+} // namespace Design

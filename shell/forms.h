@@ -1,0 +1,10 @@
+#pragma once
+
+// The design tables of the shell's own windows.
+
+#include "design.h"
+
+namespace Design {
+const Form &mainMenuForm();
+const Form &scriptWindowForm();
+} // namespace Design

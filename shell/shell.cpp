@@ -1,0 +1,87 @@
+#include "shell.h"
+
+#include "editorwindow.h"
+#include "generators/editors.h"
+#include "mainmenu.h"
+#include "scriptwindow.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+Shell::Shell(std::function<void()> endProgram) : m_endProgram(std::move(endProgram))
+{
+    if (!m_endProgram)
+        m_endProgram = [] { QCoreApplication::exit(0); };
+}
+
+Shell::~Shell() = default;
+
+std::unique_ptr<FormWindow> Shell::create(Window which)
+{
+    switch (which) {
+    case Window::frmChoice:
+        return std::make_unique<MainMenu>(*this);
+    case Window::frmArmors:
+        return std::make_unique<EditorWindow>(*this, which, armorsEditor());
+    case Window::frmOres:
+        return std::make_unique<EditorWindow>(*this, which, oresEditor());
+    case Window::frmBow:
+        return std::make_unique<EditorWindow>(*this, which, bowEditor());
+    case Window::frmSwords:
+        return std::make_unique<EditorWindow>(*this, which, swordsEditor());
+    case Window::frmAxes:
+        return std::make_unique<EditorWindow>(*this, which, axesEditor());
+    case Window::frmCode:
+        return std::make_unique<ScriptWindow>(*this);
+    }
+    Q_UNREACHABLE();
+}
+
+FormWindow *Shell::window(Window which)
+{
+    auto &slot = m_windows.at(static_cast<std::size_t>(which));
+    if (!slot)
+        slot = create(which);
+    return slot.get();
+}
+
+bool Shell::isCreated(Window which) const
+{
+    return m_windows.at(static_cast<std::size_t>(which)) != nullptr;
+}
+
+void Shell::showWindow(Window which)
+{
+    FormWindow *w = window(which);
+    bool &placed = m_placed.at(static_cast<std::size_t>(which));
+    if (!placed) {
+        // Later showings find the window where it was left.
+        placed = true;
+        if (w->form().placement == Design::Placement::Centred) {
+            if (const QScreen *screen = QGuiApplication::primaryScreen())
+                w->move(screen->availableGeometry().center() - w->rect().center());
+        }
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void Shell::hideWindow(Window which)
+{
+    window(which)->hide();
+}
+
+void Shell::endProgram()
+{
+    for (const auto &w : m_windows)
+        if (w)
+            w->hide();
+    m_endProgram();
+}
+
+ScriptWindow *Shell::scriptWindow()
+{
+    return static_cast<ScriptWindow *>(window(Window::frmCode));
+}

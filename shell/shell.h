@@ -1,0 +1,46 @@
+#pragma once
+
+// Kestrith's shell. Seven windows, each a single instance known by its name:
+// the main menu, five editors and the script window. A window is created the
+// first time it is shown or hidden and lives until the program ends; hiding
+// keeps everything in it. The main menu and the editors take turns (a menu
+// button hides the menu, then shows its editor; "I'm finished here!" does the
+// reverse), while the script window is shown and hidden on its own.
+
+#include <QtGlobal>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class FormWindow;
+class ScriptWindow;
+
+enum class Window { frmChoice, frmArmors, frmOres, frmBow, frmSwords, frmAxes, frmCode };
+
+class Shell
+{
+public:
+    // endProgram is what ends the process; by default the event loop quits
+    // and main() returns 0.
+    explicit Shell(std::function<void()> endProgram = {});
+    ~Shell();
+    Q_DISABLE_COPY_MOVE(Shell)
+
+    FormWindow *window(Window which); // creates it on first reference
+    bool isCreated(Window which) const;
+
+    void showWindow(Window which);
+    void hideWindow(Window which);
+    void endProgram();
+
+    ScriptWindow *scriptWindow();
+
+private:
+    std::unique_ptr<FormWindow> create(Window which);
+
+    static constexpr std::size_t windowCount = 7;
+    std::array<std::unique_ptr<FormWindow>, windowCount> m_windows;
+    std::array<bool, windowCount> m_placed{};
+    std::function<void()> m_endProgram;
+};

@@ -1,0 +1,322 @@
+// The script builders, without any widget: every family from its design
+// defaults, its kind table and the cases where a wrong rule would show.
+
+#include "generators/editors.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+const Editor &editorNamed(const QString &name)
+{
+    for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()})
+        if (e->form.name == name)
+            return *e;
+    qFatal("no editor %s", qPrintable(name));
+}
+
+QString fixture(const QString &name)
+{
+    QFile f(QStringLiteral(KESTRITH_TEST_DATA "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+QStringList linesOf(const QString &script)
+{
+    return script.split(u"\r\n"_qs);
+}
+
+QString generate(const QString &editor, const QString &selected,
+                 const QHash<QString, QString> &fields = {}, std::optional<bool> arrow = {})
+{
+    const Editor &e = editorNamed(editor);
+    Inputs in = defaultInputs(e.form);
+    in.selected = selected;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        Q_ASSERT(in.fields.contains(it.key()));
+        in.fields[it.key()] = it.value();
+    }
+    if (arrow) {
+        in.options[u"Option1"_qs] = *arrow;
+        in.options[u"Option2"_qs] = !*arrow;
+    }
+    return e.family.generate(in).value_or(u"<nothing>"_qs);
+}
+
+using Fields = QHash<QString, QString>;
+using LineChecks = QList<std::pair<int, QString>>; // 1-based line number, exact text
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fields)
+Q_DECLARE_METATYPE(LineChecks)
+
+class TestScripts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void defaultsGiveTheWorkedExamples_data();
+    void defaultsGiveTheWorkedExamples();
+    void oreCases_data();
+    void oreCases();
+    void everyKind_data();
+    void everyKind();
+    void fieldCases_data();
+    void fieldCases();
+    void fullArmorWritesTheSixPiecesInOrder();
+    void onlyAnExactEntryGenerates_data();
+    void onlyAnExactEntryGenerates();
+    void arrowOptionChangesLine11Only();
+    void templatesReadOnlyTheirWindowsFields();
+};
+
+void TestScripts::defaultsGiveTheWorkedExamples_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("fixture");
+    QTest::newRow("ores") << "frmOres" << "" << "ores_default.scp";
+    QTest::newRow("armor: Arms") << "frmArmors" << "Arms" << "armors_arms.scp";
+    QTest::newRow("sword: Scimitar") << "frmSwords" << "Scimitar" << "swords_scimitar.scp";
+    QTest::newRow("axe: War Axe") << "frmAxes" << "War Axe" << "axes_war_axe.scp";
+    QTest::newRow("bow: Bow, arrows") << "frmBow" << "Bow" << "bows_bow_yes.scp";
+}
+
+void TestScripts::defaultsGiveTheWorkedExamples()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, selected);
+    QFETCH(QString, fixture);
+    const QString script = generate(editor, selected);
+    QCOMPARE(script, ::fixture(fixture));
+    QVERIFY(!script.endsWith(u'\n'));
+    QVERIFY(!script.contains(QRegularExpression(u"[^\r]\n|\r[^\n]"_qs)));
+}
+
+void TestScripts::oreCases_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<LineChecks>("expected");
+    QTest::newRow("name with capitals and a space")
+        << Fields{{"txtName", "Dark Fire"}}
+        << LineChecks{{2, "[ITEMDEF i_ore_dark fire]"}, {4, "NAME=dark fire Ore"},
+                      {9, "Tdata1=i_ingot_dark fire"}, {15, "[ITEMDEF i_ingot_dark fire]"},
+                      {30, "[REGIONRESOURCE mr_dark fire]"}, {35, "REAP=i_ore_dark fire"}};
+    QTest::newRow("empty name")
+        << Fields{{"txtName", ""}}
+        << LineChecks{{2, "[ITEMDEF i_ore_]"}, {4, "NAME= Ore"}, {9, "Tdata1=i_ingot_"},
+                      {17, "NAME= Ingot"}, {35, "REAP=i_ore_"}};
+    QTest::newRow("each column's colour")
+        << Fields{{"txtColor", "0077A"}, {"txtColor_ingot", "0088B"}}
+        << LineChecks{{12, "COLOR=0077a"}, {27, "COLOR=0088b"}};
+    QTest::newRow("each column's value")
+        << Fields{{"txtVal", "12"}, {"txtValue", "20"}}
+        << LineChecks{{7, "Value=12"}, {20, "Value=20"}};
+    QTest::newRow("skills feed ingot and region")
+        << Fields{{"txtLow", "50.0"}, {"txtHigh", "90.0"}, {"txtMine", "1"}, {"txtMake", "2"}}
+        << LineChecks{{23, "TData1=50.0"}, {31, "SKILL_LO=50.0"}, {24, "Tdata2=90.0"},
+                      {32, "SKILL_HI=90.0"}, {8, "SKILLMAKE=mining 1"}, {21, "SKILLMAKE=mining 2"}};
+    QTest::newRow("empty amount") << Fields{{"Text1", ""}}
+                                  << LineChecks{{33, "AMOUNT_LO="}, {34, "AMOUNT_HI=5"}};
+    QTest::newRow("spaces kept") << Fields{{"Text2", " 5 "}} << LineChecks{{34, "AMOUNT_HI= 5 "}};
+}
+
+void TestScripts::oreCases()
+{
+    QFETCH(Fields, fields);
+    QFETCH(LineChecks, expected);
+    const QStringList lines = linesOf(generate(u"frmOres"_qs, {}, fields));
+    QCOMPARE(lines.size(), 36);
+    for (const auto &[number, text] : expected)
+        QCOMPARE(lines.at(number - 1), text);
+}
+
+void TestScripts::everyKind_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("identifier");
+    QTest::addColumn<QString>("nameLine");
+    QTest::addColumn<QString>("typeLine");
+    QTest::addColumn<QString>("idLine");
+    const auto row = [](const char *editor, const char *entry, const char *identifier,
+                        const char *nameLine, const char *type, const char *id) {
+        QTest::addRow("%s %s", editor, entry) << editor << entry << identifier << nameLine << type << id;
+    };
+    row("frmArmors", "Arms", "i_fire_arms", "NAME=fire Arms", "TYPE=t_armor", "ID=i_platemail_arms");
+    row("frmArmors", "Leggings", "i_fire_legs", "NAME=fire Legs", "TYPE=t_armor", "ID=i_platemail_leggings");
+    row("frmArmors", "Gloves", "i_fire_gloves", "NAME=fire Gloves", "TYPE=t_armor", "ID=i_platemail_gloves");
+    row("frmArmors", "Gorget", "i_fire_gorget", "NAME=fire Gorget", "TYPE=t_armor", "ID=i_platemail_gorget");
+    row("frmArmors", "Helmet", "i_fire_helmet", "NAME=fire Helmet", "TYPE=t_armor", "ID=i_helm_closed");
+    row("frmArmors", "Chest", "i_fire_chest", "NAME=fire Chest", "TYPE=t_armor", "ID=i_platemail_chest");
+    row("frmSwords", "Broad Sword", "i_fire_broad_sword", "NAME=fire Broad Sword", "TYPE=13", "ID=i_sword_broad");
+    row("frmSwords", "Cutlass", "i_fire_cutlass", "NAME=fire Cutlass", "TYPE=13", "ID=i_cutlass");
+    row("frmSwords", "Katana", "i_fire_katana", "NAME=fire Katana", "TYPE=13", "ID=i_katana");
+    row("frmSwords", "LongSword", "i_fire_long_sword", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long");
+    row("frmSwords", "LongSword B", "i_fire_long_sword_b", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long_b");
+    row("frmSwords", "Scimitar", "i_fire_scimitar", "NAME=fire Scimitar", "TYPE=13", "ID=i_scimitar");
+    row("frmSwords", "Viking Sword", "i_fire_viking_sword", "NAME=fire Viking Sword", "TYPE=13", "ID=i_sword_viking");
+    row("frmAxes", "War Axe", "i_fire_war_axe", "NAME=fire War Axe", "TYPE=13", "ID=i_axe_war");
+    row("frmAxes", "Large Battle Axe", "i_fire_large_battle_axe", "NAME=fire Large Battle Axe", "TYPE=13", "ID=i_axe_battle_large");
+    row("frmAxes", "Two Handed Axe", "i_fire_two_handed_axe", "NAME=fire Two Handed Axe", "TYPE=13", "ID=i_axe_two_hand");
+    row("frmAxes", "PickAxe", "i_fire_pickaxe", "NAME=fire Pickaxe", "TYPE=13", "ID=i_pickaxe");
+    row("frmAxes", "Hatchet", "i_fire_hatchet", "NAME=fire Hatchet", "TYPE=13", "ID=i_hatchet");
+    row("frmAxes", "Executionner's Axe", "i_fire_executionner_axe", "NAME=fire Executionner's Axe", "TYPE=13", "ID=i_axe_exec");
+    row("frmAxes", "Battle Axe", "i_fire_battle_axe", "NAME=fire Battle Axe", "TYPE=13", "ID=i_axe_battle");
+    row("frmAxes", "Axe", "i_fire_axe", "NAME=fire Axe", "TYPE=13", "ID=i_axe");
+    row("frmAxes", "Double Axe", "i_fire_double_axe", "NAME=fire Double Axe", "TYPE=13", "ID=i_axe_double");
+    row("frmBow", "Bow", "i_fire_bow", "NAME=fire Bow", "TYPE=15", "ID=i_bow");
+    row("frmBow", "Crossbow", "i_fire_crossbow", "NAME=fire Crossbow", "TYPE=15", "ID=i_crossbow");
+    row("frmBow", "Heavy Crossbow", "i_fire_crossbow_heavy", "NAME=fire Heavy Crossbow", "TYPE=15", "ID=i_bow");
+}
+
+void TestScripts::everyKind()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, entry);
+    QFETCH(QString, identifier);
+    QFETCH(QString, nameLine);
+    QFETCH(QString, typeLine);
+    QFETCH(QString, idLine);
+    const QStringList lines = linesOf(generate(editor, entry));
+    QCOMPARE(lines.size(), editor == u"frmBow" ? 16 : 13);
+    QCOMPARE(lines.at(0), u"[ITEMDEF %1]"_qs.arg(identifier));
+    QCOMPARE(lines.at(1), u"DEFNAME=%1"_qs.arg(identifier));
+    QCOMPARE(lines.at(2), nameLine);
+    QCOMPARE(lines.at(3), typeLine);
+    QCOMPARE(lines.at(4), idLine);
+    QCOMPARE(lines.count(QString()), 1);
+    QVERIFY(lines.last().startsWith(u"HITPOINTS="));
+}
+
+void TestScripts::fieldCases_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<LineChecks>("expected");
+    QTest::newRow("armor name with capitals and a space")
+        << "frmArmors" << "Arms" << Fields{{"txtName", "Dark Steel"}}
+        << LineChecks{{1, "[ITEMDEF i_dark steel_arms]"}, {2, "DEFNAME=i_dark steel_arms"}, {3, "NAME=dark steel Arms"}};
+    QTest::newRow("armor: every other field lowered, spaces kept")
+        << "frmArmors" << "Gloves"
+        << Fields{{"txtColor", "0077A"}, {"txtRessources", " 10 I_INGOTS_FIRE "}, {"txtArm", ""},
+                  {"txtSkill", "X"}, {"TxtStr", "Y"}, {"txtHits", "{A B}"}}
+        << LineChecks{{6, "ARMOR="}, {7, "SKILLMAKE=blacksmithing x"}, {8, "RESSOURCES= 10 i_ingots_fire "},
+                      {9, "REQSTR=y"}, {12, "COLOR=0077a"}, {13, "HITPOINTS={a b}"}};
+    QTest::newRow("armor empty name")
+        << "frmArmors" << "Arms" << Fields{{"txtName", ""}}
+        << LineChecks{{1, "[ITEMDEF i__arms]"}, {2, "DEFNAME=i__arms"}, {3, "NAME= Arms"}};
+    QTest::newRow("sword damage is the Armor field")
+        << "frmSwords" << "Katana" << Fields{{"txtName", "Dark Fire"}, {"txtArm", "25,30A"}}
+        << LineChecks{{1, "[ITEMDEF i_dark fire_katana]"}, {3, "NAME=dark fire Katana"}, {6, "DAMAGE=25,30a"}};
+    QTest::newRow("sword empty name")
+        << "frmSwords" << "Cutlass" << Fields{{"txtName", ""}}
+        << LineChecks{{1, "[ITEMDEF i__cutlass]"}, {2, "DEFNAME=i__cutlass"}, {3, "NAME= Cutlass"}};
+    QTest::newRow("axe name and damage")
+        << "frmAxes" << "Axe" << Fields{{"txtName", "Dark Fire"}, {"txtDam", ""}}
+        << LineChecks{{1, "[ITEMDEF i_dark fire_axe]"}, {2, "DEFNAME=i_dark fire_axe"}, {3, "NAME=dark fire Axe"}, {6, "DAMAGE="}};
+    QTest::newRow("bow every field")
+        << "frmBow" << "Crossbow"
+        << Fields{{"txtName", "ÉLAN"}, {"txtDex", "9A"}, {"txtDam", "1,2"}, {"txtColor", "0077A"}}
+        << LineChecks{{1, "[ITEMDEF i_élan_crossbow]"}, {3, "NAME=élan Crossbow"}, {6, "DAMAGE=1,2"},
+                      {10, "REQDEX=9a"}, {15, "COLOR=0077a"}};
+}
+
+void TestScripts::fieldCases()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, entry);
+    QFETCH(Fields, fields);
+    QFETCH(LineChecks, expected);
+    const QStringList lines = linesOf(generate(editor, entry, fields));
+    for (const auto &[number, text] : expected)
+        QCOMPARE(lines.at(number - 1), text);
+}
+
+void TestScripts::fullArmorWritesTheSixPiecesInOrder()
+{
+    const QString script = generate(u"frmArmors"_qs, u"Full Armor"_qs);
+    const QStringList lines = linesOf(script);
+    QCOMPARE(lines.size(), 83);
+    QVERIFY(script.startsWith(fixture(u"armors_arms.scp"_qs) + u"\r\n\r\n"_qs));
+    QCOMPARE(lines.at(13), QString());
+    QCOMPARE(lines.at(14), u"[ITEMDEF i_fire_legs]"_qs);
+    QStringList headers;
+    for (const QString &line : lines)
+        if (line.startsWith(u"[ITEMDEF"))
+            headers.append(line);
+    QCOMPARE(headers, (QStringList{"[ITEMDEF i_fire_arms]", "[ITEMDEF i_fire_legs]", "[ITEMDEF i_fire_gloves]",
+                                   "[ITEMDEF i_fire_gorget]", "[ITEMDEF i_fire_helmet]", "[ITEMDEF i_fire_chest]"}));
+    // Each block is the one its own entry writes.
+    for (const char *piece : {"Leggings", "Chest"})
+        QVERIFY(script.contains(generate(u"frmArmors"_qs, QString::fromLatin1(piece))));
+    QVERIFY(script.endsWith(u"\r\nHITPOINTS={100 120}"));
+}
+
+void TestScripts::onlyAnExactEntryGenerates_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("firstLine"); // empty: nothing is generated
+    QTest::newRow("Axe is only the axe") << "frmAxes" << "Axe" << "[ITEMDEF i_fire_axe]";
+    QTest::newRow("PickAxe is not Axe") << "frmAxes" << "PickAxe" << "[ITEMDEF i_fire_pickaxe]";
+    QTest::newRow("Battle Axe is not Large Battle Axe") << "frmAxes" << "Battle Axe" << "[ITEMDEF i_fire_battle_axe]";
+    QTest::newRow("Double Axe") << "frmAxes" << "Double Axe" << "[ITEMDEF i_fire_double_axe]";
+    QTest::newRow("LongSword is not LongSword B") << "frmSwords" << "LongSword" << "[ITEMDEF i_fire_long_sword]";
+    QTest::newRow("LongSword B") << "frmSwords" << "LongSword B" << "[ITEMDEF i_fire_long_sword_b]";
+    QTest::newRow("nothing selected") << "frmAxes" << "" << "";
+    QTest::newRow("case differs") << "frmSwords" << "scimitar" << "";
+    QTest::newRow("trailing space") << "frmBow" << "Bow " << "";
+    QTest::newRow("prefix only") << "frmArmors" << "Full" << "";
+    QTest::newRow("no selection, armor") << "frmArmors" << "" << "";
+}
+
+void TestScripts::onlyAnExactEntryGenerates()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, selected);
+    QFETCH(QString, firstLine);
+    const Editor &e = editorNamed(editor);
+    Inputs in = defaultInputs(e.form);
+    in.selected = selected;
+    const std::optional<QString> script = e.family.generate(in);
+    if (firstLine.isEmpty()) {
+        QVERIFY(!script);
+    } else {
+        QVERIFY(script);
+        QCOMPARE(linesOf(*script).first(), firstLine);
+    }
+}
+
+void TestScripts::arrowOptionChangesLine11Only()
+{
+    const QStringList yes = linesOf(generate(u"frmBow"_qs, u"Heavy Crossbow"_qs, {}, true));
+    const QStringList no = linesOf(generate(u"frmBow"_qs, u"Heavy Crossbow"_qs, {}, false));
+    QCOMPARE(yes.at(10), u"TDATA3=i_arrow"_qs);
+    QCOMPARE(no.at(10), u"TDATA3=0"_qs);
+    QCOMPARE(no.size(), yes.size());
+    for (qsizetype i = 0; i < yes.size(); ++i)
+        if (i != 10)
+            QCOMPARE(no.at(i), yes.at(i));
+    QCOMPARE(no.at(11), u"TDATA4=i_arrow"_qs);
+}
+
+void TestScripts::templatesReadOnlyTheirWindowsFields()
+{
+    for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()}) {
+        const QStringList used = e->family.block().fieldNames();
+        QStringList textBoxes = defaultInputs(e->form).fields.keys();
+        for (const QString &name : used)
+            QVERIFY2(textBoxes.contains(name), qPrintable(e->form.name + u": "_qs + name));
+        // A field that no line writes would be a value the user types in vain.
+        for (const QString &name : std::as_const(textBoxes))
+            QVERIFY2(used.contains(name), qPrintable(e->form.name + u": unused "_qs + name));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestScripts)
+#include "tst_scripts.moc"

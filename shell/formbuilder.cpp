@@ -1,5 +1,6 @@
 #include "formbuilder.h"
 
+#include "designbutton.h"
 #include "icon.h"
 
 #include <QApplication>
@@ -7,7 +8,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QValidator>
 
@@ -64,19 +64,14 @@ QWidget *createControl(const Control &c, QWidget *parent)
         auto *label = new QLabel(c.text, parent);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setWordWrap(true);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
         setColour(label, QPalette::WindowText, c.colour);
         return label;
     }
     case Kind::Button:
-    case Kind::ColouredButton: {
-        auto *button = new QPushButton(c.text, parent);
-        button->setAutoDefault(false);
-        if (c.kind == Kind::ColouredButton) {
-            setColour(button, QPalette::Button, c.colour);
-            button->setAutoFillBackground(true);
-        }
-        return button;
-    }
+        return new DesignButton(c.text, parent);
+    case Kind::ColouredButton:
+        return new DesignButton(c.text, parent, colourOf(c.colour));
     case Kind::TextBox: {
         auto *edit = new QLineEdit(c.text, parent);
         edit->setValidator(new SingleLineValidator(edit));
@@ -171,6 +166,12 @@ void buildForm(QWidget *window, const Form &form)
         w->setObjectName(c.name);
         w->setGeometry(geometryOf(c));
         w->setFont(fontOf(c.font, w->font()));
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            // Wrapped text may need more lines than the design's height
+            // holds with the substitute font; the label then reaches further
+            // down rather than cut its text off.
+            label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
+        }
         if (w->focusPolicy() != Qt::NoFocus)
             focusChain.append({c.tabIndex, w});
     }

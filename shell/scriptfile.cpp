@@ -6,6 +6,9 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString tr(const char *text)
@@ -57,7 +60,17 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
     // disk can even leave an emptied file), so every step is checked and the
     // write is abandoned on the first fault.
     const QByteArray bytes = text.toLocal8Bit();
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+    errno = 0;
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        // A write cut short is not reported as an error; the system said why.
+        const QString reason = file.error() == QFileDevice::NoError && errno != 0
+            ? QString::fromLocal8Bit(std::strerror(errno)) + u'.'
+            : reasonFor(fileName, file);
+        file.cancelWriting();
+        return failure(fileName, reason);
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError) {
         const QString reason = reasonFor(fileName, file);
         file.cancelWriting();
         return failure(fileName, reason);

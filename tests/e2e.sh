@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# End to end: the real kestrith under Xvfb, driven by xdotool at the places the
+# design tables give. Each editor generates its worked example, the script
+# window saves it, and the saved bytes must equal the expected file exactly.
+# Finally "&Quit" must end the process with status 0.
+#   e2e.sh KESTRITH DESIGNPOINT DATA_DIR
+set -euo pipefail
+kestrith=$1 designpoint=$2 data=$3
+
+for tool in Xvfb xdotool xdpyinfo; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb= app=
+cleanup() {
+    [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=$(( 90 + RANDOM % 400 ))
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+export DISPLAY=":$display"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# The one visible window with exactly this title.
+window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+
+click() { # WINDOW FORM CONTROL
+    local x y
+    read -r x y _ < <("$designpoint" "$2" "$3")
+    xdotool mousemove --window "$1" "$x" "$y" click 1
+    sleep 0.3
+}
+
+pick() { # WINDOW FORM ENTRY: click the list's first row, then step down to the entry
+    local left top row
+    read -r _ _ left top _ _ row < <("$designpoint" "$2" List1 "$3")
+    xdotool mousemove --window "$1" $((left + 20)) $((top + 6)) click 1
+    sleep 0.2
+    xdotool key Home
+    for _ in $(seq "$row"); do xdotool key Down; done
+    sleep 0.2
+}
+
+save_as() { # FILE: name the file in the script window and save it
+    local code box
+    code=$(window "Kestrith 1.0 Code Window") || fail "no script window"
+    click "$code" frmCode txtName
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    click "$code" frmCode cmdSave
+    box=$(window "Great!") || fail "no success box after saving $1"
+    xdotool windowfocus --sync "$box" key Return
+    sleep 0.3
+}
+
+expect_file() { # FILE FIXTURE
+    cmp "$work/$1" "$data/$2" || fail "$1 differs from $2"
+    echo "ok: $1"
+}
+
+cd "$work"
+"$kestrith" >"$work/kestrith.log" 2>&1 &
+app=$!
+
+run_editor() { # MENU_BUTTON FORM CAPTION ENTRY FILE FIXTURE
+    local menu editor
+    menu=$(window "Kestrith 1.0") || fail "no main menu"
+    click "$menu" frmChoice "$1"
+    editor=$(window "$3") || fail "$2 did not open"
+    [ -n "$4" ] && pick "$editor" "$2" "$4"
+    click "$editor" "$2" cmdGenerate
+    save_as "$5"
+    expect_file "$5" "$6"
+    click "$editor" "$2" cmdFinish
+}
+
+run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores.scp   ores_default.scp
+run_editor cmdArmor  frmArmors "Kestrith 1.0" "Arms"     arms.scp   armors_arms.scp
+run_editor cmdSwords frmSwords "Kestrith 1.1" "Scimitar" sword.scp  swords_scimitar.scp
+run_editor cmdAxe    frmAxes   "Kestrith 1.0" "War Axe"  axe.scp    axes_war_axe.scp
+run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow.scp    bows_bow_yes.scp
+
+menu=$(window "Kestrith 1.0") || fail "no main menu at the end"
+click "$menu" frmChoice cmdQuit
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "kestrith still runs after Quit"
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "kestrith ended with status $status"
+echo "ok: Quit ended kestrith with status 0"

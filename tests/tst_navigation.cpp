@@ -1,1 +1,290 @@
-int main(){}
+// Moving between the windows, and what each editor's buttons do to the
+// script window, driven with real clicks on the offscreen platform.
+
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+
+Q_DECLARE_METATYPE(Window)
+
+namespace {
+
+const Window editors[] = {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes};
+
+void select(TestShell &t, Window w, const QString &entry)
+{
+    auto *list = t.control<QListWidget>(w, "List1");
+    const QList<QListWidgetItem *> found = list->findItems(entry, Qt::MatchExactly);
+    QVERIFY(found.size() == 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+    QVERIFY(found.first()->isSelected());
+}
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshStartShowsOnlyTheMenu();
+    void menuButtonOpensItsEditor_data();
+    void menuButtonOpensItsEditor();
+    void editorKeepsWhatWasTyped();
+    void scriptWindowStandsApartFromNavigation();
+    void otherShowsItsBoxAndChangesNothing();
+    void quitAndXEndTheProgram();
+    void closeBoxesNeverLeaveNoWindow();
+    void noSelectionLeavesTheScriptAsItWas_data();
+    void noSelectionLeavesTheScriptAsItWas();
+    void eachPressReplacesTheText();
+    void listFocusAloneSelectsNothing();
+    void selectionAndOptionSurviveOtherEditors();
+};
+
+void TestNavigation::freshStartShowsOnlyTheMenu()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    QVERIFY(QTest::qWaitForWindowExposed(t.shell.window(Window::frmChoice)));
+    for (Window w : editors)
+        QVERIFY(!t.shell.isCreated(w));
+    QVERIFY(!t.shell.isCreated(Window::frmCode));
+    QCOMPARE(t.shell.window(Window::frmChoice)->focusWidget()->objectName(), u"cmdOres"_qs);
+}
+
+void TestNavigation::menuButtonOpensItsEditor_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Window>("editor");
+    QTest::newRow("armor") << "cmdArmor" << Window::frmArmors;
+    QTest::newRow("bow") << "cmdBow" << Window::frmBow;
+    QTest::newRow("swords") << "cmdSwords" << Window::frmSwords;
+    QTest::newRow("axe") << "cmdAxe" << Window::frmAxes;
+    QTest::newRow("ores") << "cmdOres" << Window::frmOres;
+}
+
+void TestNavigation::menuButtonOpensItsEditor()
+{
+    QFETCH(QString, button);
+    QFETCH(Window, editor);
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, qPrintable(button));
+    QVERIFY(!t.isShown(Window::frmChoice));
+    QVERIFY(t.isShown(editor));
+    for (Window other : editors)
+        if (other != editor)
+            QVERIFY(!t.shell.isCreated(other));
+    QVERIFY(!t.shell.isCreated(Window::frmCode));
+
+    t.click(editor, "cmdFinish");
+    QVERIFY(!t.isShown(editor));
+    QVERIFY(t.isShown(Window::frmChoice));
+}
+
+void TestNavigation::editorKeepsWhatWasTyped()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdOres");
+    auto *name = t.control<QLineEdit>(Window::frmOres, "txtName");
+    name->selectAll();
+    QTest::keyClicks(name, u"Dark Fire"_qs);
+    auto *amount = t.control<QLineEdit>(Window::frmOres, "Text2");
+    QTest::keyClick(amount, Qt::Key_End);
+    QTest::keyClicks(amount, u"0"_qs);
+    t.click(Window::frmOres, "cmdFinish");
+    t.click(Window::frmChoice, "cmdAxe"); // another editor in between
+    t.click(Window::frmAxes, "cmdFinish");
+    t.click(Window::frmChoice, "cmdOres");
+    QCOMPARE(name->text(), u"Dark Fire"_qs);
+    QCOMPARE(amount->text(), u"50"_qs);
+    QVERIFY(!t.isShown(Window::frmAxes));
+}
+
+void TestNavigation::scriptWindowStandsApartFromNavigation()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdOres");
+    t.click(Window::frmOres, "cmdGenerate");
+    QVERIFY(t.isShown(Window::frmCode));
+    QVERIFY(t.isShown(Window::frmOres)); // beside the editor
+    const QString script = t.script();
+    QCOMPARE(script.split(u"\r\n"_qs).size(), 36);
+
+    t.click(Window::frmOres, "cmdFinish");
+    QVERIFY(t.isShown(Window::frmCode));
+    t.click(Window::frmChoice, "cmdSwords");
+    QVERIFY(t.isShown(Window::frmCode));
+    QCOMPARE(t.script(), script);
+
+    // Closed, it comes back with the next press, text and file name kept
+    // until the new text replaces the old.
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"fire.scp"_qs);
+    t.click(Window::frmCode, "cmdClose");
+    QVERIFY(!t.isShown(Window::frmCode));
+    QVERIFY(t.isShown(Window::frmSwords));
+    select(t, Window::frmSwords, u"Katana"_qs);
+    t.click(Window::frmSwords, "cmdGenerate");
+    QVERIFY(t.isShown(Window::frmCode));
+    QVERIFY(t.script().startsWith(u"[ITEMDEF i_fire_katana]"));
+    QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), u"fire.scp"_qs);
+}
+
+void TestNavigation::otherShowsItsBoxAndChangesNothing()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    bool menuShownMeanwhile = false;
+    const SeenBox box = clickExpectingBox(t.control<QAbstractButton>(Window::frmChoice, "cmdOther"),
+                                          [&] { menuShownMeanwhile = t.isShown(Window::frmChoice); });
+    QVERIFY(box.shown);
+    QCOMPARE(box.title, u"Coming Soon!"_qs);
+    QCOMPARE(box.text, u"Under Construction!"_qs);
+    QCOMPARE(box.icon, QMessageBox::Information);
+    QCOMPARE(box.buttons, QList{QMessageBox::Ok});
+    QVERIFY(menuShownMeanwhile);
+    QVERIFY(t.isShown(Window::frmChoice));
+    for (Window w : editors)
+        QVERIFY(!t.shell.isCreated(w));
+    QCOMPARE(t.ends, 0);
+}
+
+void TestNavigation::quitAndXEndTheProgram()
+{
+    {
+        TestShell t;
+        t.shell.showWindow(Window::frmChoice);
+        t.click(Window::frmChoice, "cmdQuit");
+        QCOMPARE(t.ends, 1);
+        QVERIFY(!t.isShown(Window::frmChoice));
+    }
+    for (Window editor : editors) {
+        TestShell t;
+        t.shell.showWindow(Window::frmChoice);
+        t.shell.hideWindow(Window::frmChoice);
+        t.shell.showWindow(editor);
+        t.click(editor, "cmdGenerate"); // unsaved text asks no question
+        t.click(editor, "cmdExit");
+        QCOMPARE(t.ends, 1);
+        QVERIFY(!t.isShown(editor));
+        QVERIFY(!t.isShown(Window::frmCode));
+    }
+}
+
+void TestNavigation::closeBoxesNeverLeaveNoWindow()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdBow");
+    t.click(Window::frmBow, "cmdGenerate");
+
+    t.shell.window(Window::frmCode)->close(); // like "Close"
+    QVERIFY(!t.isShown(Window::frmCode));
+    t.shell.window(Window::frmBow)->close(); // like "I'm finished here!"
+    QVERIFY(!t.isShown(Window::frmBow));
+    QVERIFY(t.isShown(Window::frmChoice));
+    QCOMPARE(t.ends, 0);
+    t.shell.window(Window::frmChoice)->close(); // like "&Quit"
+    QCOMPARE(t.ends, 1);
+}
+
+void TestNavigation::noSelectionLeavesTheScriptAsItWas_data()
+{
+    QTest::addColumn<Window>("editor");
+    QTest::addColumn<QString>("before"); // "ores": another editor's block, "typed": the user's own text
+    const std::pair<Window, const char *> listEditors[] = {
+        {Window::frmArmors, "armor"}, {Window::frmSwords, "swords"}, {Window::frmAxes, "axes"}, {Window::frmBow, "bow"}};
+    for (const auto &[w, name] : listEditors) {
+        QTest::addRow("%s, never filled", name) << w << "";
+        QTest::addRow("%s, after ores", name) << w << "ores";
+        QTest::addRow("%s, typed", name) << w << "typed";
+    }
+}
+
+void TestNavigation::noSelectionLeavesTheScriptAsItWas()
+{
+    QFETCH(Window, editor);
+    QFETCH(QString, before);
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    if (before == u"ores") {
+        t.click(Window::frmChoice, "cmdOres");
+        t.click(Window::frmOres, "cmdGenerate");
+        t.click(Window::frmOres, "cmdFinish");
+    } else if (before == u"typed") {
+        t.shell.showWindow(Window::frmCode);
+        QTest::keyClicks(t.scriptBox(), u"my own notes"_qs);
+    }
+    const QString held = t.shell.isCreated(Window::frmCode) ? t.script() : QString();
+    t.shell.hideWindow(Window::frmChoice);
+    t.shell.showWindow(editor);
+    t.shell.window(editor)->control<QListWidget>(u"List1"_qs)->setFocus();
+    t.click(editor, "cmdGenerate");
+    QVERIFY(t.isShown(Window::frmCode));
+    QCOMPARE(t.script(), held);
+}
+
+void TestNavigation::eachPressReplacesTheText()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmArmors);
+    select(t, Window::frmArmors, u"Arms"_qs);
+    t.click(Window::frmArmors, "cmdGenerate");
+    const QString arms = t.script();
+    t.click(Window::frmArmors, "cmdGenerate");
+    QCOMPARE(t.script(), arms); // the same text once, not twice
+    select(t, Window::frmArmors, u"Helmet"_qs);
+    t.click(Window::frmArmors, "cmdGenerate");
+    const QStringList lines = t.script().split(u"\r\n"_qs);
+    QCOMPARE(lines.size(), 13);
+    QCOMPARE(lines.at(4), u"ID=i_helm_closed"_qs);
+    QCOMPARE(lines.at(0), u"[ITEMDEF i_fire_helmet]"_qs);
+}
+
+void TestNavigation::listFocusAloneSelectsNothing()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmAxes);
+    QVERIFY(QTest::qWaitForWindowExposed(t.shell.window(Window::frmAxes)));
+    auto *list = t.control<QListWidget>(Window::frmAxes, "List1");
+    list->setFocus();
+    QVERIFY(list->currentItem()); // the first row is current ...
+    t.click(Window::frmAxes, "cmdGenerate");
+    QCOMPARE(t.script(), QString()); // ... but "War Axe" was never picked
+}
+
+void TestNavigation::selectionAndOptionSurviveOtherEditors()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdBow");
+    select(t, Window::frmBow, u"Crossbow"_qs);
+    QTest::mouseClick(t.control<QRadioButton>(Window::frmBow, "Option2"), Qt::LeftButton);
+    QVERIFY(!t.control<QRadioButton>(Window::frmBow, "Option1")->isChecked());
+    t.click(Window::frmBow, "cmdFinish");
+
+    t.click(Window::frmChoice, "cmdArmor");
+    select(t, Window::frmArmors, u"Full Armor"_qs);
+    t.click(Window::frmArmors, "cmdGenerate");
+    QCOMPARE(t.script().split(u"\r\n"_qs).size(), 83);
+    t.click(Window::frmArmors, "cmdFinish");
+
+    t.click(Window::frmChoice, "cmdBow");
+    QCOMPARE(t.control<QListWidget>(Window::frmBow, "List1")->selectedItems().first()->text(), u"Crossbow"_qs);
+    QVERIFY(t.control<QRadioButton>(Window::frmBow, "Option2")->isChecked());
+    t.click(Window::frmBow, "cmdGenerate");
+    const QStringList lines = t.script().split(u"\r\n"_qs);
+    QCOMPARE(lines.at(0), u"[ITEMDEF i_fire_crossbow]"_qs);
+    QCOMPARE(lines.at(10), u"TDATA3=0"_qs);
+
+    t.click(Window::frmBow, "cmdFinish");
+    t.click(Window::frmChoice, "cmdArmor");
+    QCOMPARE(t.control<QListWidget>(Window::frmArmors, "List1")->selectedItems().first()->text(), u"Full Armor"_qs);
+}
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

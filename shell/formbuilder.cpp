@@ -99,6 +99,7 @@ QWidget *createControl(const Control &c, QWidget *parent)
         // behind them, their caption in the colour of the row.
         auto *option = new QRadioButton(c.text, parent);
         option->setChecked(c.kind == Kind::CheckedOption);
+        option->setBackgroundRole(QPalette::Window);
         option->setAutoFillBackground(true);
         setColour(option, QPalette::Window, Colour::ButtonText);
         setColour(option, QPalette::WindowText, c.colour);

@@ -185,7 +185,8 @@ void TestWindows::everyControlAsDesigned()
             auto *option = static_cast<QRadioButton *>(widget);
             QCOMPARE(option->isChecked(), c.kind == Kind::CheckedOption);
             QCOMPARE(option->palette().color(QPalette::WindowText), colourOf(c.colour));
-            QCOMPARE(option->palette().color(QPalette::Window), colourOf(Colour::ButtonText));
+            QCOMPARE(option->palette().color(option->backgroundRole()), colourOf(Colour::ButtonText));
+            QVERIFY(option->autoFillBackground());
         }
     }
 

@@ -4,6 +4,7 @@
 #include "testsupport.h"
 
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QRadioButton>
 
@@ -36,6 +37,8 @@ private slots:
     void otherShowsItsBoxAndChangesNothing();
     void quitAndXEndTheProgram();
     void closeBoxesNeverLeaveNoWindow();
+    void accessKeys();
+    void windowsOpenCentredThenWhereTheyWereLeft();
     void noSelectionLeavesTheScriptAsItWas_data();
     void noSelectionLeavesTheScriptAsItWas();
     void eachPressReplacesTheText();
@@ -190,6 +193,52 @@ void TestNavigation::closeBoxesNeverLeaveNoWindow()
     QCOMPARE(t.ends, 0);
     t.shell.window(Window::frmChoice)->close(); // like "&Quit"
     QCOMPARE(t.ends, 1);
+}
+
+void TestNavigation::accessKeys()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    FormWindow *menu = t.shell.window(Window::frmChoice);
+    QVERIFY(QTest::qWaitForWindowActive(menu));
+
+    // "&Armor" and "&Axe" share A: the key moves between them and opens neither.
+    const QStringList both{u"cmdArmor"_qs, u"cmdAxe"_qs};
+    QTest::keyClick(menu, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(both.contains(menu->focusWidget()->objectName()));
+    const QString first = menu->focusWidget()->objectName();
+    QTest::keyClick(menu, Qt::Key_A, Qt::AltModifier);
+    QTRY_VERIFY(menu->focusWidget()->objectName() != first);
+    QVERIFY(both.contains(menu->focusWidget()->objectName()));
+    QTest::qWait(200);
+    QVERIFY(t.isShown(Window::frmChoice));
+    QVERIFY(!t.shell.isCreated(Window::frmArmors) && !t.shell.isCreated(Window::frmAxes));
+
+    QTest::keyClick(menu, Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(t.isShown(Window::frmOres));
+    QVERIFY(!t.isShown(Window::frmChoice));
+}
+
+void TestNavigation::windowsOpenCentredThenWhereTheyWereLeft()
+{
+    TestShell t;
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    for (Window w : {Window::frmChoice, Window::frmArmors, Window::frmOres, Window::frmSwords, Window::frmAxes,
+                     Window::frmCode}) {
+        t.shell.showWindow(w);
+        // Centred within the width of a window frame.
+        const QPoint offset = t.shell.window(w)->geometry().center() - screenCentre;
+        QVERIFY2(std::abs(offset.x()) <= 3 && std::abs(offset.y()) <= 3, qPrintable(t.shell.window(w)->objectName()));
+    }
+    for (Window w : editors) {
+        FormWindow *window = t.shell.window(w);
+        t.shell.showWindow(w);
+        window->move(window->pos() + QPoint(37, 11));
+        const QPoint left = window->pos();
+        t.shell.hideWindow(w);
+        t.shell.showWindow(w);
+        QCOMPARE(window->pos(), left);
+    }
 }
 
 void TestNavigation::noSelectionLeavesTheScriptAsItWas_data()

@@ -11,77 +11,87 @@ QString lowered(const QString &fieldValue)
 
 ScriptTemplate::ScriptTemplate(const QStringList &lines)
 {
+    const auto add = [this](Piece::Type type, QString text = {}) { m_pieces.append({type, std::move(text), {}, {}}); };
     for (qsizetype l = 0; l < lines.size(); ++l) {
         if (l > 0)
-            m_pieces.append({Piece::LineBreak, {}, {}, {}});
+            add(Piece::LineBreak, Script::lineBreak.toString());
         const QString &line = lines.at(l);
         qsizetype pos = 0;
         while (pos < line.size()) {
             const qsizetype open = line.indexOf(u'{', pos);
             if (open < 0) {
-                m_pieces.append({Piece::Literal, line.mid(pos), {}, {}});
+                add(Piece::Literal, line.mid(pos));
                 break;
             }
             if (open > pos)
-                m_pieces.append({Piece::Literal, line.mid(pos, open - pos), {}, {}});
+                add(Piece::Literal, line.mid(pos, open - pos));
             const qsizetype close = line.indexOf(u'}', open);
             Q_ASSERT_X(close > open, "ScriptTemplate", "unclosed placeholder");
             const QString key = line.mid(open + 1, close - open - 1);
             if (key == u"suffix") {
-                m_pieces.append({Piece::Suffix, {}, {}, {}});
+                add(Piece::Suffix);
             } else if (key == u"display") {
-                m_pieces.append({Piece::Display, {}, {}, {}});
+                add(Piece::Display);
             } else if (key == u"id") {
-                m_pieces.append({Piece::Id, {}, {}, {}});
+                add(Piece::Id);
             } else if (const qsizetype q = key.indexOf(u'?'); q >= 0) {
                 const qsizetype colon = key.indexOf(u':', q);
                 Q_ASSERT_X(colon > q, "ScriptTemplate", "choice without ':'");
-                m_pieces.append({Piece::Choice, key.left(q), key.mid(q + 1, colon - q - 1),
-                                 key.mid(colon + 1)});
+                m_pieces.append({Piece::Choice, key.left(q), key.mid(q + 1, colon - q - 1), key.mid(colon + 1)});
             } else {
-                m_pieces.append({Piece::Field, key, {}, {}});
+                if (!m_fieldNames.contains(key))
+                    m_fieldNames.append(key);
+                add(Piece::Field);
+                m_pieces.last().field = m_fieldNames.indexOf(key);
             }
             pos = close + 1;
         }
     }
 }
 
-void ScriptTemplate::expand(const Inputs &in, const ItemKind *kind, QString &out) const
+ScriptTemplate::Values ScriptTemplate::lowered(const Inputs &in) const
 {
-    for (const Piece &p : m_pieces) {
-        switch (p.type) {
-        case Piece::Literal:
-            out += p.text;
-            break;
-        case Piece::Field:
-            out += Script::lowered(in.fields.value(p.text));
-            break;
-        case Piece::Suffix:
-            out += kind ? kind->suffix : QString();
-            break;
-        case Piece::Display:
-            out += kind ? kind->display : QString();
-            break;
-        case Piece::Id:
-            out += kind ? kind->idLine : QString();
-            break;
-        case Piece::Choice:
-            out += in.options.value(p.text) ? p.ifChosen : p.otherwise;
-            break;
-        case Piece::LineBreak:
-            out += Script::lineBreak;
-            break;
-        }
-    }
+    Values values;
+    values.reserve(m_fieldNames.size());
+    for (const QString &name : m_fieldNames)
+        values.append(Script::lowered(in.fields.value(name)));
+    return values;
 }
 
-QStringList ScriptTemplate::fieldNames() const
+const QString &ScriptTemplate::textOf(const Piece &p, const Values &values, const Inputs &in,
+                                      const ItemKind *kind) const
 {
-    QStringList names;
+    static const QString none;
+    switch (p.type) {
+    case Piece::Literal:
+    case Piece::LineBreak:
+        return p.text;
+    case Piece::Field:
+        return values.at(p.field);
+    case Piece::Suffix:
+        return kind ? kind->suffix : none;
+    case Piece::Display:
+        return kind ? kind->display : none;
+    case Piece::Id:
+        return kind ? kind->idLine : none;
+    case Piece::Choice:
+        return in.options.value(p.text) ? p.ifChosen : p.otherwise;
+    }
+    Q_UNREACHABLE();
+}
+
+qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in, const ItemKind *kind) const
+{
+    qsizetype length = 0;
     for (const Piece &p : m_pieces)
-        if (p.type == Piece::Field && !names.contains(p.text))
-            names.append(p.text);
-    return names;
+        length += textOf(p, values, in, kind).size();
+    return length;
+}
+
+void ScriptTemplate::expand(const Values &values, const Inputs &in, const ItemKind *kind, QString &out) const
+{
+    for (const Piece &p : m_pieces)
+        out += textOf(p, values, in, kind);
 }
 
 Family::Family(QList<ItemKind> kinds, const QStringList &block, QString fullSetEntry)
@@ -101,26 +111,36 @@ QStringList Family::listEntries() const
 
 std::optional<QString> Family::generate(const Inputs &in) const
 {
-    QString out;
-    if (m_kinds.isEmpty()) {
-        m_block.expand(in, nullptr, out);
-        return out;
-    }
+    // The blocks this press writes: the one kind selected, every kind for
+    // the full set, or the single block of a family without kinds.
+    QList<const ItemKind *> blocks;
+    if (m_kinds.isEmpty())
+        blocks.append(nullptr);
     for (const ItemKind &kind : m_kinds) {
         if (kind.entry == in.selected) {
-            m_block.expand(in, &kind, out);
-            return out;
+            blocks.append(&kind);
+            break;
         }
     }
-    if (!m_fullSetEntry.isEmpty() && in.selected == m_fullSetEntry) {
-        for (qsizetype i = 0; i < m_kinds.size(); ++i) {
-            if (i > 0) {
-                out += Script::lineBreak;
-                out += Script::lineBreak;
-            }
-            m_block.expand(in, &m_kinds.at(i), out);
-        }
-        return out;
+    if (blocks.isEmpty() && !m_fullSetEntry.isEmpty() && in.selected == m_fullSetEntry) {
+        for (const ItemKind &kind : m_kinds)
+            blocks.append(&kind);
     }
-    return std::nullopt;
+    if (blocks.isEmpty())
+        return std::nullopt;
+
+    const ScriptTemplate::Values values = m_block.lowered(in);
+    const QString separator = Script::lineBreak.toString().repeated(2); // one empty line
+    qsizetype length = separator.size() * (blocks.size() - 1);
+    for (const ItemKind *kind : std::as_const(blocks))
+        length += m_block.expandedLength(values, in, kind);
+
+    QString out;
+    out.reserve(length);
+    for (qsizetype i = 0; i < blocks.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        m_block.expand(values, in, blocks.at(i), out);
+    }
+    return out;
 }

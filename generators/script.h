@@ -47,20 +47,30 @@ class ScriptTemplate
 public:
     explicit ScriptTemplate(const QStringList &lines);
 
-    // Appends the expanded lines, joined by CR LF, to out.
-    void expand(const Inputs &in, const ItemKind *kind, QString &out) const;
+    // The lower-cased values of the fields the template writes, each
+    // converted once however often it is written.
+    using Values = QList<QString>;
+    Values lowered(const Inputs &in) const;
 
-    QStringList fieldNames() const;
+    // Appends the expanded lines, joined by CR LF, to out.
+    void expand(const Values &values, const Inputs &in, const ItemKind *kind, QString &out) const;
+    qsizetype expandedLength(const Values &values, const Inputs &in, const ItemKind *kind) const;
+
+    const QStringList &fieldNames() const { return m_fieldNames; }
 
 private:
     struct Piece
     {
         enum Type { Literal, Field, Suffix, Display, Id, Choice, LineBreak } type;
-        QString text;      // literal text, field or option name
+        QString text;      // literal text; option name for a choice
         QString ifChosen;  // Choice only
         QString otherwise; // Choice only
+        qsizetype field = -1; // Field only: index into fieldNames()
     };
+    const QString &textOf(const Piece &p, const Values &values, const Inputs &in, const ItemKind *kind) const;
+
     QList<Piece> m_pieces;
+    QStringList m_fieldNames;
 };
 
 class Family

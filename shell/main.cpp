@@ -1,18 +1,12 @@
-#include "icon.h"
 #include "shell.h"
+#include "startup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kestrith"));
-    QApplication::setWindowIcon(kestrithIcon());
-    // Windows are hidden, never closed; the program ends only through
-    // "&Quit", "X" or the main menu's close box.
-    QApplication::setQuitOnLastWindowClosed(false);
-
     Shell shell;
-    shell.showWindow(Window::frmChoice);
+    startKestrith(shell);
     return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include <algorithm>
+
 namespace Script {
 
 QString lowered(const QString &fieldValue)
@@ -11,10 +13,17 @@ QString lowered(const QString &fieldValue)
 
 ScriptTemplate::ScriptTemplate(const QStringList &lines)
 {
-    const auto add = [this](Piece::Type type, QString text = {}) { m_pieces.append({type, std::move(text), {}, {}}); };
+    // Literal text between two placeholders, line breaks included, is kept as
+    // one piece, so a block is a short run of copies.
+    const auto add = [this](Piece::Type type, const QString &text = {}) {
+        if (type == Piece::Literal && !m_pieces.isEmpty() && m_pieces.last().type == Piece::Literal)
+            m_pieces.last().text += text;
+        else
+            m_pieces.append({type, text, {}, {}});
+    };
     for (qsizetype l = 0; l < lines.size(); ++l) {
         if (l > 0)
-            add(Piece::LineBreak, Script::lineBreak.toString());
+            add(Piece::Literal, Script::lineBreak.toString());
         const QString &line = lines.at(l);
         qsizetype pos = 0;
         while (pos < line.size()) {
@@ -64,7 +73,6 @@ const QString &ScriptTemplate::textOf(const Piece &p, const Values &values, cons
     static const QString none;
     switch (p.type) {
     case Piece::Literal:
-    case Piece::LineBreak:
         return p.text;
     case Piece::Field:
         return values.at(p.field);
@@ -88,10 +96,13 @@ qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in,
     return length;
 }
 
-void ScriptTemplate::expand(const Values &values, const Inputs &in, const ItemKind *kind, QString &out) const
+QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, const ItemKind *kind, QChar *to) const
 {
-    for (const Piece &p : m_pieces)
-        out += textOf(p, values, in, kind);
+    for (const Piece &p : m_pieces) {
+        const QString &text = textOf(p, values, in, kind);
+        to = std::copy_n(text.constData(), text.size(), to);
+    }
+    return to;
 }
 
 Family::Family(QList<ItemKind> kinds, const QStringList &block, QString fullSetEntry)
@@ -135,12 +146,13 @@ std::optional<QString> Family::generate(const Inputs &in) const
     for (const ItemKind *kind : std::as_const(blocks))
         length += m_block.expandedLength(values, in, kind);
 
-    QString out;
-    out.reserve(length);
+    QString out(length, Qt::Uninitialized);
+    QChar *to = out.data();
     for (qsizetype i = 0; i < blocks.size(); ++i) {
         if (i > 0)
-            out += separator;
-        m_block.expand(values, in, blocks.at(i), out);
+            to = std::copy_n(separator.constData(), separator.size(), to);
+        to = m_block.expand(values, in, blocks.at(i), to);
     }
+    Q_ASSERT(to == out.constData() + out.size());
     return out;
 }

@@ -52,17 +52,18 @@ public:
     using Values = QList<QString>;
     Values lowered(const Inputs &in) const;
 
-    // Appends the expanded lines, joined by CR LF, to out.
-    void expand(const Values &values, const Inputs &in, const ItemKind *kind, QString &out) const;
     qsizetype expandedLength(const Values &values, const Inputs &in, const ItemKind *kind) const;
+    // Writes the expanded lines, joined by CR LF, at to, which has room for
+    // expandedLength() characters; returns the end of what was written.
+    QChar *expand(const Values &values, const Inputs &in, const ItemKind *kind, QChar *to) const;
 
     const QStringList &fieldNames() const { return m_fieldNames; }
 
 private:
     struct Piece
     {
-        enum Type { Literal, Field, Suffix, Display, Id, Choice, LineBreak } type;
-        QString text;      // literal text; option name for a choice
+        enum Type { Literal, Field, Suffix, Display, Id, Choice } type;
+        QString text;      // literal text (line breaks included); option name for a choice
         QString ifChosen;  // Choice only
         QString otherwise; // Choice only
         qsizetype field = -1; // Field only: index into fieldNames()

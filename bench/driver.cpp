@@ -1,0 +1,235 @@
+// Runs Kestrith's benchmarks and prints a table, then one name=value line per
+// figure. Every ratio comes from paired runs (A B A B ...) in this one
+// invocation, comparing medians.
+//   bench_driver BARE_QT KESTRITH [PAIRS]
+
+#include "generators/editors.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1'000'000'000LL + ts.tv_nsec;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+struct StartRun
+{
+    double startupMs;
+    double maxRssMb;
+};
+
+// Starts program, reads the line it prints at its first paint, and waits for it.
+StartRun startOnce(const char *program, const char *mode)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char *argv[] = {const_cast<char *>(program), const_cast<char *>(mode), nullptr};
+    pid_t pid = 0;
+    const long long started = monotonicNs();
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long long paint = 0;
+    long rss = 0;
+    if (std::sscanf(text.c_str(), "paint_ns=%lld maxrss_kb=%ld", &paint, &rss) != 2 || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s %s did not report its first paint (is DISPLAY set?)\n", program, mode);
+        std::exit(1);
+    }
+    return {(paint - started) / 1e6, rss / 1024.0};
+}
+
+struct Pairs
+{
+    QList<double> a, b;
+    double ratio() const { return median(a) / median(b); }
+};
+
+// Times one batch of calls to f, returning nanoseconds per call.
+template<typename F>
+double batchNs(int iterations, F &&f)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < iterations; ++i)
+        f();
+    return double(timer.nsecsElapsed()) / iterations;
+}
+
+volatile qsizetype sink = 0;
+
+struct Case
+{
+    const char *family;
+    const Editor &editor;
+    const char *selected;
+};
+
+Inputs inputsFor(const Case &c, qsizetype fieldLength = 0)
+{
+    Inputs in = defaultInputs(c.editor.form);
+    in.selected = QString::fromLatin1(c.selected);
+    if (fieldLength > 0) {
+        for (auto it = in.fields.begin(); it != in.fields.end(); ++it) {
+            const QString pattern = u"Fire Steel "_qs;
+            it.value() = pattern.repeated(fieldLength / pattern.size() + 1).left(fieldLength);
+        }
+    }
+    return in;
+}
+
+// Paired batches: building the text, against appending the same text to a
+// string reserved for it.
+Pairs generationPairs(const Case &c, int pairs, const Inputs &in)
+{
+    const QString output = *c.editor.family.generate(in);
+    const auto generate = [&] { sink = sink + c.editor.family.generate(in)->size(); };
+    const auto append = [&] {
+        QString s;
+        s.reserve(output.size());
+        s.append(output);
+        sink = sink + s.size();
+    };
+    // Enough iterations for a batch of about 20 ms.
+    int iterations = 1;
+    while (batchNs(iterations, generate) * iterations < 20e6 && iterations < (1 << 24))
+        iterations *= 2;
+    Pairs p;
+    for (int i = 0; i < pairs; ++i) {
+        p.a.append(batchNs(iterations, generate));
+        p.b.append(batchNs(iterations, append));
+    }
+    return p;
+}
+
+struct Figure
+{
+    std::string name;
+    double value;
+    double goal;
+    std::string measured;
+    std::string floor;
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_driver BARE_QT KESTRITH [PAIRS]\n");
+        return 2;
+    }
+    const char *bare = argv[1];
+    const char *kestrith = argv[2];
+    const int pairs = argc > 3 ? std::max(20, std::atoi(argv[3])) : 21;
+    QList<Figure> figures;
+    const auto ms = [](double v) { return QString::asprintf("%.1f ms", v).toStdString(); };
+    const auto mb = [](double v) { return QString::asprintf("%.1f MB", v).toStdString(); };
+    const auto ns = [](double v) { return QString::asprintf("%.0f ns", v).toStdString(); };
+
+    startOnce(bare, "menu"); // warm the caches once for both
+    startOnce(kestrith, "menu");
+    Pairs startup, rssMenu;
+    for (int i = 0; i < pairs; ++i) {
+        const StartRun b = startOnce(bare, "menu");
+        const StartRun k = startOnce(kestrith, "menu");
+        startup.a.append(k.startupMs);
+        startup.b.append(b.startupMs);
+        rssMenu.a.append(k.maxRssMb);
+        rssMenu.b.append(b.maxRssMb);
+    }
+    figures.append({"startup_vs_bare_qt", startup.ratio(), 1.10, ms(median(startup.a)), ms(median(startup.b))});
+    figures.append({"rss_menu_vs_bare_qt", rssMenu.ratio(), 1.10, mb(median(rssMenu.a)), mb(median(rssMenu.b))});
+
+    Pairs rssAll;
+    for (int i = 0; i < pairs; ++i) {
+        rssAll.b.append(startOnce(bare, "menu").maxRssMb);
+        rssAll.a.append(startOnce(kestrith, "all").maxRssMb);
+    }
+    figures.append({"rss_all_windows_vs_bare_qt", rssAll.ratio(), 1.30, mb(median(rssAll.a)), mb(median(rssAll.b))});
+
+    const Case cases[] = {
+        {"ores", oresEditor(), ""},
+        {"armor", armorsEditor(), "Full Armor"},
+        {"sword", swordsEditor(), "Scimitar"},
+        {"axe", axesEditor(), "War Axe"},
+        {"bow", bowEditor(), "Bow"},
+    };
+    for (const Case &c : cases) {
+        const Pairs p = generationPairs(c, pairs, inputsFor(c));
+        figures.append({std::string("generate_") + c.family + "_vs_append", p.ratio(), 3.0, ns(median(p.a)),
+                        ns(median(p.b))});
+    }
+
+    // Time per output character with every field 32 767 characters long,
+    // against the same with the defaults.
+    {
+        const Case &armor = cases[1];
+        const Inputs small = inputsFor(armor);
+        const Inputs large = inputsFor(armor, 32767);
+        const double smallSize = double(armor.editor.family.generate(small)->size());
+        const double largeSize = double(armor.editor.family.generate(large)->size());
+        const auto perChar = [&](const Inputs &in, double size, int iterations) {
+            return batchNs(iterations, [&] { sink = sink + armor.editor.family.generate(in)->size(); }) / size;
+        };
+        Pairs p;
+        for (int i = 0; i < pairs; ++i) {
+            p.a.append(perChar(large, largeSize, 20));
+            p.b.append(perChar(small, smallSize, 20000));
+        }
+        figures.append({"generate_scaling", p.ratio(), 2.0,
+                        QString::asprintf("%.2f ns/char", median(p.a)).toStdString(),
+                        QString::asprintf("%.2f ns/char", median(p.b)).toStdString()});
+    }
+
+    std::printf("%-28s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");
+    for (const Figure &f : figures)
+        std::printf("%-28s %16s %16s %8.2f %8s\n", f.name.c_str(), f.measured.c_str(), f.floor.c_str(), f.value,
+                    (f.value <= f.goal ? "<= " + QString::number(f.goal, 'f', 2).toStdString()
+                                       : "MISSED " + QString::number(f.goal, 'f', 2).toStdString())
+                        .c_str());
+    std::printf("(%d pairs, medians)\n", pairs);
+    for (const Figure &f : figures)
+        std::printf("%s=%.3f\n", f.name.c_str(), f.value);
+    return 0;
+}

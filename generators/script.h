@@ -23,6 +23,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -42,33 +43,42 @@ struct Inputs
     QHash<QString, bool> options;   // option button name -> selected
 };
 
+// One block template made ready for one item kind: the kind's suffix,
+// display text and ID line are written in when it is made, so a press only
+// copies literal text and field values.
 class ScriptTemplate
 {
 public:
-    explicit ScriptTemplate(const QStringList &lines);
+    ScriptTemplate(const QStringList &lines, const ItemKind *kind);
 
-    // The lower-cased values of the fields the template writes, each
-    // converted once however often it is written.
-    using Values = QList<QString>;
-    Values lowered(const Inputs &in) const;
+    // The values of the fields the template writes, looked up once however
+    // often each is written. Plain ASCII text is lower-cased as it is copied;
+    // anything else is lower-cased here, once.
+    struct Value
+    {
+        QString text;
+        bool lowerOnCopy;
+    };
+    using Values = QVarLengthArray<Value, 16>;
+    Values values(const Inputs &in) const;
 
-    qsizetype expandedLength(const Values &values, const Inputs &in, const ItemKind *kind) const;
+    qsizetype expandedLength(const Values &values, const Inputs &in) const;
     // Writes the expanded lines, joined by CR LF, at to, which has room for
     // expandedLength() characters; returns the end of what was written.
-    QChar *expand(const Values &values, const Inputs &in, const ItemKind *kind, QChar *to) const;
+    QChar *expand(const Values &values, const Inputs &in, QChar *to) const;
 
     const QStringList &fieldNames() const { return m_fieldNames; }
 
 private:
     struct Piece
     {
-        enum Type { Literal, Field, Suffix, Display, Id, Choice } type;
-        QString text;      // literal text (line breaks included); option name for a choice
-        QString ifChosen;  // Choice only
-        QString otherwise; // Choice only
-        qsizetype field = -1; // Field only: index into fieldNames()
+        enum Type { Literal, Field, Choice } type;
+        QString text;         // literal text (line breaks included); option name for a choice
+        qsizetype field = -1; // Field: index into fieldNames()
+        QString ifChosen = {};
+        QString otherwise = {};
     };
-    const QString &textOf(const Piece &p, const Values &values, const Inputs &in, const ItemKind *kind) const;
+    const QString &choiceText(const Piece &p, const Inputs &in) const;
 
     QList<Piece> m_pieces;
     QStringList m_fieldNames;
@@ -87,11 +97,11 @@ public:
     std::optional<QString> generate(const Inputs &in) const;
 
     const QList<ItemKind> &kinds() const { return m_kinds; }
-    const ScriptTemplate &block() const { return m_block; }
+    const QStringList &fieldNames() const { return m_blocks.first().fieldNames(); }
 
 private:
     QList<ItemKind> m_kinds;
-    ScriptTemplate m_block;
+    QList<ScriptTemplate> m_blocks; // one per kind, in table order; one alone without kinds
     QString m_fullSetEntry;
 };
 

@@ -308,7 +308,7 @@ void TestScripts::arrowOptionChangesLine11Only()
 void TestScripts::templatesReadOnlyTheirWindowsFields()
 {
     for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()}) {
-        const QStringList used = e->family.block().fieldNames();
+        const QStringList used = e->family.fieldNames();
         QStringList textBoxes = defaultInputs(e->form).fields.keys();
         for (const QString &name : used)
             QVERIFY2(textBoxes.contains(name), qPrintable(e->form.name + u": "_qs + name));

@@ -96,7 +96,6 @@ public:
     // of the family's.
     std::optional<QString> generate(const Inputs &in) const;
 
-    const QList<ItemKind> &kinds() const { return m_kinds; }
     const QStringList &fieldNames() const { return m_blocks.first().fieldNames(); }
 
 private:

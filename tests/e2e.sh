@@ -89,12 +89,27 @@ run_editor cmdSwords frmSwords "Kestrith 1.1" "Scimitar" sword.scp  swords_scimi
 run_editor cmdAxe    frmAxes   "Kestrith 1.0" "War Axe"  axe.scp    axes_war_axe.scp
 run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow.scp    bows_bow_yes.scp
 
+ends_with_status_0() { # WHAT
+    for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "kestrith still runs after $1"
+    local status=0
+    wait "$app" || status=$?
+    app=
+    [ "$status" = 0 ] || fail "kestrith ended with status $status after $1"
+    echo "ok: $1 ended kestrith with status 0"
+}
+
 menu=$(window "Kestrith 1.0") || fail "no main menu at the end"
 click "$menu" frmChoice cmdQuit
-for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "kestrith still runs after Quit"
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" = 0 ] || fail "kestrith ended with status $status"
-echo "ok: Quit ended kestrith with status 0"
+ends_with_status_0 '"&Quit"'
+
+# "X" on an editor ends it just the same, unsaved text and all.
+"$kestrith" >"$work/kestrith.log" 2>&1 &
+app=$!
+menu=$(window "Kestrith 1.0") || fail "no main menu"
+click "$menu" frmChoice cmdBow
+editor=$(window "Kestrith 1.0") || fail "frmBow did not open"
+pick "$editor" frmBow "Crossbow"
+click "$editor" frmBow cmdGenerate
+click "$editor" frmBow cmdExit
+ends_with_status_0 '"X"'

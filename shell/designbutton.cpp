@@ -8,7 +8,8 @@
 DesignButton::DesignButton(const QString &text, QWidget *parent, QColor face)
     : QPushButton(text, parent), m_face(face)
 {
-    setAutoDefault(false);
+    // Return presses the button that has the focus, as Space does.
+    setAutoDefault(true);
 }
 
 void DesignButton::paintEvent(QPaintEvent *)

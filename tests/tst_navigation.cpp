@@ -217,6 +217,14 @@ void TestNavigation::accessKeys()
     QTest::keyClick(menu, Qt::Key_O, Qt::AltModifier);
     QTRY_VERIFY(t.isShown(Window::frmOres));
     QVERIFY(!t.isShown(Window::frmChoice));
+
+    // Return presses the focused button: "I'm finished here!" is where an
+    // editor's focus starts.
+    FormWindow *ores = t.shell.window(Window::frmOres);
+    QVERIFY(QTest::qWaitForWindowActive(ores));
+    QTest::keyClick(ores->focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(t.isShown(Window::frmChoice));
+    QVERIFY(!t.isShown(Window::frmOres));
 }
 
 void TestNavigation::windowsOpenCentredThenWhereTheyWereLeft()

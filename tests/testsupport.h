@@ -69,7 +69,7 @@ struct TestShell
         return c;
     }
     void click(Window w, const char *name) { QTest::mouseClick(control<QAbstractButton>(w, name), Qt::LeftButton); }
-    bool isShown(Window w) const { return shell.isCreated(w) && const_cast<Shell &>(shell).window(w)->isVisible(); }
+    bool isShown(Window w) { return shell.isCreated(w) && shell.window(w)->isVisible(); }
     QString script() { return shell.scriptWindow()->scriptText(); }
     QPlainTextEdit *scriptBox() { return control<QPlainTextEdit>(Window::frmCode, "txtScript"); }
 };

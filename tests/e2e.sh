@@ -5,7 +5,7 @@
 # Finally "&Quit" must end the process with status 0.
 #   e2e.sh KESTRITH DESIGNPOINT DATA_DIR
 set -euo pipefail
-kestrith=$1 designpoint=$2 data=$3
+kestrith=$(realpath "$1") designpoint=$(realpath "$2") data=$(realpath "$3")
 
 for tool in Xvfb xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -30,8 +30,18 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The one visible window with exactly this title.
-window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
+# The one visible window with exactly this title, other than NOT_ID: the menu
+# and the editors share a caption, so a switch is only seen once the window
+# that was left is gone.
+window() { # TITLE [NOT_ID]
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | head -n 1) || true
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
 
 click() { # WINDOW FORM CONTROL
     local x y
@@ -58,6 +68,7 @@ save_as() { # FILE: name the file in the script window and save it
     xdotool type --delay 20 "$1"
     click "$code" frmCode cmdSave
     box=$(window "Great!") || fail "no success box after saving $1"
+    sleep 0.2
     xdotool windowfocus --sync "$box" key Return
     sleep 0.3
 }
@@ -73,15 +84,17 @@ app=$!
 
 run_editor() { # MENU_BUTTON FORM CAPTION ENTRY FILE FIXTURE
     local menu editor
-    menu=$(window "Kestrith 1.0") || fail "no main menu"
+    menu=$(window "Kestrith 1.0" "$left") || fail "no main menu"
     click "$menu" frmChoice "$1"
-    editor=$(window "$3") || fail "$2 did not open"
+    editor=$(window "$3" "$menu") || fail "$2 did not open"
     [ -n "$4" ] && pick "$editor" "$2" "$4"
     click "$editor" "$2" cmdGenerate
     save_as "$5"
     expect_file "$5" "$6"
     click "$editor" "$2" cmdFinish
+    left=$editor
 }
+left=
 
 run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores.scp   ores_default.scp
 run_editor cmdArmor  frmArmors "Kestrith 1.0" "Arms"     arms.scp   armors_arms.scp
@@ -99,7 +112,7 @@ ends_with_status_0() { # WHAT
     echo "ok: $1 ended kestrith with status 0"
 }
 
-menu=$(window "Kestrith 1.0") || fail "no main menu at the end"
+menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
 click "$menu" frmChoice cmdQuit
 ends_with_status_0 '"&Quit"'
 
@@ -108,7 +121,7 @@ ends_with_status_0 '"&Quit"'
 app=$!
 menu=$(window "Kestrith 1.0") || fail "no main menu"
 click "$menu" frmChoice cmdBow
-editor=$(window "Kestrith 1.0") || fail "frmBow did not open"
+editor=$(window "Kestrith 1.0" "$menu") || fail "frmBow did not open"
 pick "$editor" frmBow "Crossbow"
 click "$editor" frmBow cmdGenerate
 click "$editor" frmBow cmdExit

@@ -156,7 +156,7 @@ std::optional<QString> Family::generate(const Inputs &in) const
     }
 
     const ScriptTemplate::Values values = m_blocks.first().values(in);
-    constexpr QStringView separator = u"\r\n\r\n"; // one empty line between blocks
+    static const QString separator = Script::lineBreak.toString().repeated(2); // one empty line between blocks
     qsizetype length = separator.size() * (count - 1);
     for (qsizetype i = first; i < first + count; ++i)
         length += m_blocks.at(i).expandedLength(values, in);
@@ -165,7 +165,7 @@ std::optional<QString> Family::generate(const Inputs &in) const
     QChar *to = out.data();
     for (qsizetype i = first; i < first + count; ++i) {
         if (i > first)
-            to = std::copy(separator.begin(), separator.end(), to);
+            to = std::copy_n(separator.constData(), separator.size(), to);
         to = m_blocks.at(i).expand(values, in, to);
     }
     Q_ASSERT(to == out.constData() + out.size());

@@ -6,6 +6,7 @@
 #   e2e.sh KESTRITH DESIGNPOINT DATA_DIR
 set -euo pipefail
 kestrith=$(realpath "$1") designpoint=$(realpath "$2") data=$(realpath "$3")
+. "$(dirname "$0")/../tools/xdrive.sh"
 
 for tool in Xvfb xdotool xdpyinfo; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -20,35 +21,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-display=$(( 90 + RANDOM % 400 ))
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-export DISPLAY=":$display"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+start_xvfb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
 
 fail() { echo "FAIL: $*"; exit 1; }
-
-# The one visible window with exactly this title, other than NOT_ID: the menu
-# and the editors share a caption, so a switch is only seen once the window
-# that was left is gone.
-window() { # TITLE [NOT_ID]
-    local id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | head -n 1) || true
-        if [ -n "$id" ]; then echo "$id"; return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click() { # WINDOW FORM CONTROL
-    local x y
-    read -r x y _ < <("$designpoint" "$2" "$3")
-    xdotool mousemove --window "$1" "$x" "$y" click 1
-    sleep 0.3
-}
 
 pick() { # WINDOW FORM ENTRY: click the list's first row, then step down to the entry
     local left top row

@@ -6,18 +6,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 . "$root/tools/setup.sh"
+. "$root/tools/xdrive.sh"
 need_packages xvfb xdotool x11-utils imagemagick
+designpoint=$build/tests/designpoint
 
-display=$(( 500 + RANDOM % 400 ))
-Xvfb ":$display" -screen 0 1280x1024x24 -wr -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
 work=$(mktemp -d)
 trap 'kill $xvfb 2>/dev/null; [ -n "${app:-}" ] && kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export DISPLAY=":$display" XDG_RUNTIME_DIR=$work
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+export XDG_RUNTIME_DIR=$work
+start_xvfb -wr # a white desktop, so the black windows stand out
 
-window() { timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -n 1; }
-click() { read -r x y _ < <("$build/tests/designpoint" "$2" "$3"); xdotool mousemove --window "$1" "$x" "$y" click 1; sleep 0.4; }
 # Grabs the screen area holding the given windows, with a margin.
 grab() { # OUT WINDOW...
     local out=$1 x0=99999 y0=99999 x1=0 y1=0
@@ -38,7 +35,7 @@ sleep 0.5
 grab "$root/docs/menu.png" "$menu"
 
 click "$menu" frmChoice cmdOres
-ores=$(window "Kestrith 1.0")
+ores=$(window "Kestrith 1.0" "$menu")
 xdotool windowmove "$ores" 20 20
 click "$ores" frmOres cmdGenerate
 code=$(window "Kestrith 1.0 Code Window")

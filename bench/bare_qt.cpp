@@ -2,7 +2,7 @@
 // to show a window of the main menu's size with one button.
 
 #include "firstpaint.h"
-#include "shell/forms.h"
+#include "core/forms.h"
 
 #include <QApplication>
 #include <QPushButton>

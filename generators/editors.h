@@ -5,7 +5,7 @@
 // the table and calls the family on "Generate Script".
 
 #include "script.h"
-#include "shell/design.h"
+#include "core/design.h"
 
 struct Editor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design.h"
+#include "core/design.h"
 
 #include <QColor>
 #include <QFont>

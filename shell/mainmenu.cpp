@@ -1,6 +1,6 @@
 #include "mainmenu.h"
 
-#include "forms.h"
+#include "core/forms.h"
 
 #include <QMessageBox>
 #include <QPushButton>

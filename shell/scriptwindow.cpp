@@ -1,7 +1,7 @@
 #include "scriptwindow.h"
 
-#include "forms.h"
-#include "scriptfile.h"
+#include "core/forms.h"
+#include "core/scriptfile.h"
 
 #include <QLineEdit>
 #include <QMessageBox>

@@ -5,7 +5,7 @@
 // row in the order the list shows its entries.
 
 #include "generators/editors.h"
-#include "shell/forms.h"
+#include "core/forms.h"
 
 #include <QTextStream>
 

@@ -4,7 +4,7 @@
 #include "generators/editors.h"
 #include "shell/designbutton.h"
 #include "shell/formbuilder.h"
-#include "shell/forms.h"
+#include "core/forms.h"
 #include "shell/icon.h"
 #include "testsupport.h"
 

@@ -7,6 +7,8 @@
 // button hides the menu, then shows its editor; "I'm finished here!" does the
 // reverse), while the script window is shown and hidden on its own.
 
+#include "core/server.h"
+
 #include <QtGlobal>
 
 #include <array>
@@ -36,6 +38,10 @@ public:
 
     ScriptWindow *scriptWindow();
 
+    // The server the editors write for.
+    Server server() const { return m_server; }
+    void setServer(Server server) { m_server = server; }
+
 private:
     std::unique_ptr<FormWindow> create(Window which);
 
@@ -43,4 +49,5 @@ private:
     std::array<std::unique_ptr<FormWindow>, windowCount> m_windows;
     std::array<bool, windowCount> m_placed{};
     std::function<void()> m_endProgram;
+    Server m_server = defaultServer;
 };

@@ -1,0 +1,30 @@
+#pragma once
+
+// Kestrith's command line, read before any window or display is touched so
+// that --help, --version and a bad option work anywhere, a terminal without a
+// display included.
+
+#include "server.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct CommandLine
+{
+    enum class Action {
+        RunWindows, // start on the main menu
+        Print,      // print output to standard output and end with status 0
+        Refuse,     // print error to standard error and end with status 2
+    };
+    Action action = Action::RunWindows;
+    QString output;                // Print: the text, ending in a line break
+    QString error;                 // Refuse: one line, ending in a line break
+    std::optional<Server> server;  // --server, for this run only
+};
+
+// arguments as QCoreApplication::arguments() gives them, the program first.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+constexpr int exitBadUsage = 2;

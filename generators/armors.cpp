@@ -27,7 +27,7 @@ const Editor &armorsEditor()
                 {Label,  "lblStr",          "Strenght Required",     120, 2640, 1335,  615, 10, verdana(12), label},
                 {TextBox, "TxtStr",         "80",                   1680, 2760, 1815,  285, 11},
                 {Label,  "lblRessources",   "Ressources",           3720, 2760, 1335,  255, 12, verdana(11.25), label},
-                {TextBox, "txtRessources",  "10  i_ingots_fire",    5280, 2760, 1695,  285, 13},
+                {TextBox, "txtRessources",  "10  i_ingot_fire",     5280, 2760, 1695,  285, 13},
                 {TextBox, "txtHits",        "{100 120}",            1680, 3480, 1815,  285, 14},
                 {Label,  "lblHitpoints",    "HitPoints",             120, 3480, 1335,  255, 15, verdana(12), label},
                 {Button, "cmdGenerate",     "Generate Script",      1920, 4560, 5175,  615, 16, verdana(9.75)},

@@ -26,7 +26,7 @@ const Editor &axesEditor()
                 {Label,  "lblHitpoints",    "HitPoints",            3960, 2640, 1335,  255, 10, verdana(12), label},
                 {TextBox, "txtHits",        "{100 120}",            5400, 2640, 1575,  285, 11},
                 {TextBox, "txtSkill",       "90.0",                 5400, 1200, 1575,  285, 12},
-                {TextBox, "txtRessources",  "15  i_ingots_fire",    5400, 1920, 1575,  285, 13},
+                {TextBox, "txtRessources",  "15  i_ingot_fire",     5400, 1920, 1575,  285, 13},
                 {Button, "cmdGenerate",     "Generate Script",      1920, 4560, 5175,  615, 14, verdana(9.75)},
                 {Label,  "lblDam",          "Damage",                240, 3360, 1335,  375, 15, verdana(12), label},
                 {TextBox, "txtDam",         "30,40",                1800, 3360, 1815,  285, 16},

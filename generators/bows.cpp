@@ -29,7 +29,7 @@ const Editor &bowEditor()
                 {TextBox, "TxtStr",         "70",                   1800, 2160, 1815,  285, 11},
                 {TextBox, "txtDam",         "30,40",                5400, 2760, 1575,  285, 12},
                 {TextBox, "txtSkill",       "90.0",                 5400,  960, 1575,  285, 13},
-                {TextBox, "txtRessources",  "15  i_ingots_fire",    5400, 1560, 1575,  285, 14},
+                {TextBox, "txtRessources",  "15  i_ingot_fire",     5400, 1560, 1575,  285, 14},
                 {TextBox, "txtHits",        "{100 120}",            5400, 2160, 1575,  285, 15},
                 {Button, "cmdGenerate",     "Generate Script",      1920, 4560, 5175,  615, 16, verdana(9.75)},
                 {Label,  "lblDex",          "Dexterity Required",    120, 2640, 1335,  615, 17, verdana(12), label},

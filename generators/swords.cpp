@@ -19,7 +19,7 @@ const Editor &swordsEditor()
                 {ColouredButton, "cmdExit", "X",                    6720,  120,  255,  255,  2, msSansSerifBold(8.25), Colour::Red},
                 {SortedList, "List1",       {},                     3720, 3120, 3255,  840,  3},
                 {TextBox, "txtHits",        "{100 120}",            1680, 3240, 1815,  285,  4},
-                {TextBox, "txtRessources",  "10  i_ingots_fire",    5280, 2520, 1695,  285,  5},
+                {TextBox, "txtRessources",  "10  i_ingot_fire",     5280, 2520, 1695,  285,  5},
                 {TextBox, "TxtStr",         "80",                   1680, 2520, 1815,  285,  6},
                 {TextBox, "txtColor",       "0077a",                1680, 1800, 1815,  285,  7},
                 {TextBox, "txtName",        "Fire",                 1680, 1080, 1815,  285,  8},

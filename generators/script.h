@@ -46,9 +46,8 @@ public:
     const T &operator[](Server server) const { return m_values[static_cast<std::size_t>(server)]; }
 
 private:
-    static_assert(serverNames.size() == 2 && serverNames[0].server == Server::Sphere55i
-                  && serverNames[1].server == Server::SourceX);
-    std::array<T, serverNames.size()> m_values;
+    static_assert(static_cast<int>(Server::Sphere55i) == 0 && static_cast<int>(Server::SourceX) == 1);
+    std::array<T, 2> m_values;
 };
 
 // A kind's text that is the same for every server, or one text each.
@@ -67,7 +66,7 @@ struct ItemKind
     QString suffix;  // appended to the name in the item identifier
     QString display; // appended to the name on the NAME= line
     KindText idLine;
-    QString type = {}; // the server's stock type, where it differs by kind
+    QString type = {}; // the stock type's name (t_...), for a family whose kinds differ in it
     QString ammo = {}; // the ammunition a bow fires
 };
 

@@ -103,6 +103,7 @@ struct Case
     const char *family;
     const Editor &editor;
     const char *selected;
+    Server server = Server::Sphere55i;
 };
 
 Inputs inputsFor(const Case &c, qsizetype fieldLength = 0)
@@ -122,8 +123,8 @@ Inputs inputsFor(const Case &c, qsizetype fieldLength = 0)
 // string reserved for it.
 Pairs generationPairs(const Case &c, int pairs, const Inputs &in)
 {
-    const QString output = *c.editor.family.generate(in);
-    const auto generate = [&] { sink = sink + c.editor.family.generate(in)->size(); };
+    const QString output = *c.editor.family.generate(in, c.server);
+    const auto generate = [&] { sink = sink + c.editor.family.generate(in, c.server)->size(); };
     const auto append = [&] {
         QString s;
         s.reserve(output.size());
@@ -194,6 +195,11 @@ int main(int argc, char *argv[])
         {"sword", swordsEditor(), "Scimitar"},
         {"axe", axesEditor(), "War Axe"},
         {"bow", bowEditor(), "Bow"},
+        {"ores_sourcex", oresEditor(), "", Server::SourceX},
+        {"armor_sourcex", armorsEditor(), "Full Armor", Server::SourceX},
+        {"sword_sourcex", swordsEditor(), "Scimitar", Server::SourceX},
+        {"axe_sourcex", axesEditor(), "War Axe", Server::SourceX},
+        {"bow_sourcex", bowEditor(), "Bow", Server::SourceX},
     };
     for (const Case &c : cases) {
         const Pairs p = generationPairs(c, pairs, inputsFor(c));
@@ -207,10 +213,11 @@ int main(int argc, char *argv[])
         const Case &armor = cases[1];
         const Inputs small = inputsFor(armor);
         const Inputs large = inputsFor(armor, 32767);
-        const double smallSize = double(armor.editor.family.generate(small)->size());
-        const double largeSize = double(armor.editor.family.generate(large)->size());
+        const double smallSize = double(armor.editor.family.generate(small, armor.server)->size());
+        const double largeSize = double(armor.editor.family.generate(large, armor.server)->size());
         const auto perChar = [&](const Inputs &in, double size, int iterations) {
-            return batchNs(iterations, [&] { sink = sink + armor.editor.family.generate(in)->size(); }) / size;
+            return batchNs(iterations, [&] { sink = sink + armor.editor.family.generate(in, armor.server)->size(); })
+                / size;
         };
         Pairs p;
         for (int i = 0; i < pairs; ++i) {
@@ -222,9 +229,9 @@ int main(int argc, char *argv[])
                         QString::asprintf("%.2f ns/char", median(p.b)).toStdString()});
     }
 
-    std::printf("%-28s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");
+    std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");
     for (const Figure &f : figures)
-        std::printf("%-28s %16s %16s %8.2f %8s\n", f.name.c_str(), f.measured.c_str(), f.floor.c_str(), f.value,
+        std::printf("%-34s %16s %16s %8.2f %8s\n", f.name.c_str(), f.measured.c_str(), f.floor.c_str(), f.value,
                     (f.value <= f.goal ? "<= " + QString::number(f.goal, 'f', 2).toStdString()
                                        : "MISSED " + QString::number(f.goal, 'f', 2).toStdString())
                         .c_str());

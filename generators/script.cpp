@@ -4,15 +4,44 @@
 
 namespace Script {
 
+namespace {
+// QChar::toLower is the simple mapping for every character but one: it leaves
+// a character alone when the full lower case is longer, and the only such
+// character, U+0130 "İ", has "i" as its simple lower case.
+char32_t simpleLower(char32_t c)
+{
+    return c == U'\u0130' ? U'i' : QChar::toLower(c);
+}
+} // namespace
+
 QString lowered(const QString &fieldValue)
 {
-    return fieldValue.toLower();
+    QString out;
+    out.reserve(fieldValue.size());
+    const qsizetype size = fieldValue.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = fieldValue.at(i).unicode();
+        // A surrogate pair is one character; a lone surrogate is kept as it is.
+        if (QChar::isHighSurrogate(c) && i + 1 < size && fieldValue.at(i + 1).isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), fieldValue.at(++i).unicode());
+        out += QChar::fromUcs4(simpleLower(c));
+    }
+    return out;
 }
 
 } // namespace Script
 
-ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind)
+ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind, Server server)
 {
+    const QString none;
+    const std::pair<QLatin1StringView, const QString &> columns[] = {
+        {QLatin1StringView("{suffix}"), kind ? kind->suffix : none},
+        {QLatin1StringView("{display}"), kind ? kind->display : none},
+        {QLatin1StringView("{id}"), kind ? kind->idLine[server] : none},
+        {QLatin1StringView("{type}"), kind ? kind->type : none},
+        {QLatin1StringView("{ammo}"), kind ? kind->ammo : none},
+    };
+
     // Literal text between two fields, line breaks and the kind's texts
     // included, is kept as one piece.
     const auto literal = [this](const QString &text) {
@@ -24,7 +53,11 @@ ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind)
     for (qsizetype l = 0; l < lines.size(); ++l) {
         if (l > 0)
             literal(Script::lineBreak.toString());
-        const QString &line = lines.at(l);
+        QString line = lines.at(l);
+        for (const auto &[placeholder, text] : columns) {
+            Q_ASSERT_X(!text.contains(u'{') && !text.contains(u'}'), "ScriptTemplate", "brace in a kind's column");
+            line.replace(placeholder, text);
+        }
         qsizetype pos = 0;
         while (pos < line.size()) {
             const qsizetype open = line.indexOf(u'{', pos);
@@ -37,13 +70,7 @@ ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind)
             const qsizetype close = line.indexOf(u'}', open);
             Q_ASSERT_X(close > open, "ScriptTemplate", "unclosed placeholder");
             const QString key = line.mid(open + 1, close - open - 1);
-            if (key == u"suffix") {
-                literal(kind ? kind->suffix : QString());
-            } else if (key == u"display") {
-                literal(kind ? kind->display : QString());
-            } else if (key == u"id") {
-                literal(kind ? kind->idLine : QString());
-            } else if (const qsizetype q = key.indexOf(u'?'); q >= 0) {
+            if (const qsizetype q = key.indexOf(u'?'); q >= 0) {
                 const qsizetype colon = key.indexOf(u':', q);
                 Q_ASSERT_X(colon > q, "ScriptTemplate", "choice without ':'");
                 m_pieces.append({Piece::Choice, key.left(q), -1, key.mid(q + 1, colon - q - 1), key.mid(colon + 1)});
@@ -118,13 +145,22 @@ QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, QChar *to)
     return to;
 }
 
-Family::Family(QList<ItemKind> kinds, const QStringList &block, QString fullSetEntry)
-    : m_kinds(std::move(kinds)), m_fullSetEntry(std::move(fullSetEntry))
+Family::Blocks Family::blocksFor(const QList<ItemKind> &kinds, const QStringList &block, Server server)
 {
-    if (m_kinds.isEmpty())
-        m_blocks.append(ScriptTemplate(block, nullptr));
-    for (const ItemKind &kind : std::as_const(m_kinds))
-        m_blocks.append(ScriptTemplate(block, &kind));
+    Blocks blocks;
+    if (kinds.isEmpty())
+        blocks.append(ScriptTemplate(block, nullptr, server));
+    for (const ItemKind &kind : kinds)
+        blocks.append(ScriptTemplate(block, &kind, server));
+    return blocks;
+}
+
+Family::Family(QList<ItemKind> kinds, const PerServer<QStringList> &block, QString fullSetEntry)
+    : m_kinds(std::move(kinds)),
+      m_blocks(blocksFor(m_kinds, block[Server::Sphere55i], Server::Sphere55i),
+               blocksFor(m_kinds, block[Server::SourceX], Server::SourceX)),
+      m_fullSetEntry(std::move(fullSetEntry))
+{
 }
 
 QStringList Family::listEntries() const
@@ -137,8 +173,9 @@ QStringList Family::listEntries() const
     return entries;
 }
 
-std::optional<QString> Family::generate(const Inputs &in) const
+std::optional<QString> Family::generate(const Inputs &in, Server server) const
 {
+    const Blocks &blocks = m_blocks[server];
     // The blocks this press writes: the one kind selected, every kind for
     // the full set, or the single block of a family without kinds.
     qsizetype first = 0, count = 0;
@@ -150,23 +187,23 @@ std::optional<QString> Family::generate(const Inputs &in) const
         first = match - m_kinds.cbegin();
         count = 1;
     } else if (!m_fullSetEntry.isEmpty() && in.selected == m_fullSetEntry) {
-        count = m_blocks.size();
+        count = blocks.size();
     } else {
         return std::nullopt;
     }
 
-    const ScriptTemplate::Values values = m_blocks.first().values(in);
+    const ScriptTemplate::Values values = blocks.first().values(in);
     static const QString separator = Script::lineBreak.toString().repeated(2); // one empty line between blocks
     qsizetype length = separator.size() * (count - 1);
     for (qsizetype i = first; i < first + count; ++i)
-        length += m_blocks.at(i).expandedLength(values, in);
+        length += blocks.at(i).expandedLength(values, in);
 
     QString out(length, Qt::Uninitialized);
     QChar *to = out.data();
     for (qsizetype i = first; i < first + count; ++i) {
         if (i > first)
             to = std::copy_n(separator.constData(), separator.size(), to);
-        to = m_blocks.at(i).expand(values, in, to);
+        to = blocks.at(i).expand(values, in, to);
     }
     Q_ASSERT(to == out.constData() + out.size());
     return out;

@@ -40,7 +40,7 @@ Inputs EditorWindow::inputs() const
 void EditorWindow::cmdGenerate_Click()
 {
     m_shell.showWindow(Window::frmCode);
-    if (const std::optional<QString> script = m_editor.family.generate(inputs()))
+    if (const std::optional<QString> script = m_editor.family.generate(inputs(), m_shell.server()))
         m_shell.scriptWindow()->setScriptText(*script);
 }
 

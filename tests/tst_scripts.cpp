@@ -1,5 +1,6 @@
 // The script builders, without any widget: every family from its design
-// defaults, its kind table and the cases where a wrong rule would show.
+// defaults for each server, its kind table and the cases where a wrong rule
+// would show.
 
 #include "generators/editors.h"
 
@@ -29,8 +30,8 @@ QStringList linesOf(const QString &script)
     return script.split(u"\r\n"_qs);
 }
 
-QString generate(const QString &editor, const QString &selected,
-                 const QHash<QString, QString> &fields = {}, std::optional<bool> arrow = {})
+QString generate(const QString &editor, const QString &selected, const QHash<QString, QString> &fields = {},
+                 std::optional<bool> arrow = {}, Server server = Server::Sphere55i)
 {
     const Editor &e = editorNamed(editor);
     Inputs in = defaultInputs(e.form);
@@ -43,7 +44,7 @@ QString generate(const QString &editor, const QString &selected,
         in.options[u"Option1"_qs] = *arrow;
         in.options[u"Option2"_qs] = !*arrow;
     }
-    return e.family.generate(in).value_or(u"<nothing>"_qs);
+    return e.family.generate(in, server).value_or(u"<nothing>"_qs);
 }
 
 using Fields = QHash<QString, QString>;
@@ -53,6 +54,7 @@ using LineChecks = QList<std::pair<int, QString>>; // 1-based line number, exact
 
 Q_DECLARE_METATYPE(Fields)
 Q_DECLARE_METATYPE(LineChecks)
+Q_DECLARE_METATYPE(Server)
 
 class TestScripts : public QObject
 {
@@ -62,35 +64,55 @@ private slots:
     void defaultsGiveTheWorkedExamples();
     void oreCases_data();
     void oreCases();
+    void sourceXOreCases_data();
+    void sourceXOreCases();
     void everyKind_data();
     void everyKind();
     void fieldCases_data();
     void fieldCases();
+    void fullArmorWritesTheSixPiecesInOrder_data();
     void fullArmorWritesTheSixPiecesInOrder();
     void onlyAnExactEntryGenerates_data();
     void onlyAnExactEntryGenerates();
     void arrowOptionChangesLine11Only();
+    void sourceXAmmunitionPerKind_data();
+    void sourceXAmmunitionPerKind();
     void templatesReadOnlyTheirWindowsFields();
+    void lowersOneCharacterAtATime_data();
+    void lowersOneCharacterAtATime();
 };
 
 void TestScripts::defaultsGiveTheWorkedExamples_data()
 {
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("selected");
+    QTest::addColumn<Server>("server");
     QTest::addColumn<QString>("fixture");
-    QTest::newRow("ores") << "frmOres" << "" << "ores_default.scp";
-    QTest::newRow("armor: Arms") << "frmArmors" << "Arms" << "armors_arms.scp";
-    QTest::newRow("sword: Scimitar") << "frmSwords" << "Scimitar" << "swords_scimitar.scp";
-    QTest::newRow("axe: War Axe") << "frmAxes" << "War Axe" << "axes_war_axe.scp";
-    QTest::newRow("bow: Bow, arrows") << "frmBow" << "Bow" << "bows_bow_yes.scp";
+    const struct
+    {
+        const char *row, *editor, *selected, *fixture;
+    } examples[] = {
+        {"ores", "frmOres", "", "ores_default"},
+        {"armor: Arms", "frmArmors", "Arms", "armors_arms"},
+        {"sword: Scimitar", "frmSwords", "Scimitar", "swords_scimitar"},
+        {"axe: War Axe", "frmAxes", "War Axe", "axes_war_axe"},
+        {"bow: Bow, arrows", "frmBow", "Bow", "bows_bow_yes"},
+    };
+    for (const auto &x : examples) {
+        QTest::addRow("55i %s", x.row) << x.editor << x.selected << Server::Sphere55i
+                                      << QString::fromLatin1(x.fixture) + u".scp"_qs;
+        QTest::addRow("Source-X %s", x.row) << x.editor << x.selected << Server::SourceX
+                                           << QString::fromLatin1(x.fixture) + u"_sourcex.scp"_qs;
+    }
 }
 
 void TestScripts::defaultsGiveTheWorkedExamples()
 {
     QFETCH(QString, editor);
     QFETCH(QString, selected);
+    QFETCH(Server, server);
     QFETCH(QString, fixture);
-    const QString script = generate(editor, selected);
+    const QString script = generate(editor, selected, {}, {}, server);
     QCOMPARE(script, ::fixture(fixture));
     QVERIFY(!script.endsWith(u'\n'));
     QVERIFY(!script.contains(QRegularExpression(u"[^\r]\n|\r[^\n]"_qs)));
@@ -134,6 +156,32 @@ void TestScripts::oreCases()
         QCOMPARE(lines.at(number - 1), text);
 }
 
+void TestScripts::sourceXOreCases_data()
+{
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<LineChecks>("expected");
+    QTest::newRow("each range is one key, low first")
+        << Fields{{"txtLow", "50.0"}, {"txtHigh", "90.0"}, {"Text1", "2"}, {"Text2", "7"}}
+        << LineChecks{{23, "TData1=50.0"}, {24, "Tdata2=90.0"}, {31, "SKILL=50.0,90.0"}, {32, "AMOUNT=2,7"}};
+    QTest::newRow("empty amount keeps its comma")
+        << Fields{{"Text1", ""}, {"Text2", " 5 "}} << LineChecks{{32, "AMOUNT=, 5 "}};
+    QTest::newRow("name with capitals and a space")
+        << Fields{{"txtName", "Dark Fire"}}
+        << LineChecks{{2, "[ITEMDEF i_ore_dark fire]"}, {9, "Tdata1=i_ingot_dark fire"},
+                      {22, "RESOURCES=i_ore_dark fire"}, {30, "[REGIONRESOURCE mr_dark fire]"},
+                      {33, "REAP=i_ore_dark fire"}};
+}
+
+void TestScripts::sourceXOreCases()
+{
+    QFETCH(Fields, fields);
+    QFETCH(LineChecks, expected);
+    const QStringList lines = linesOf(generate(u"frmOres"_qs, {}, fields, {}, Server::SourceX));
+    QCOMPARE(lines.size(), 34);
+    for (const auto &[number, text] : expected)
+        QCOMPARE(lines.at(number - 1), text);
+}
+
 void TestScripts::everyKind_data()
 {
     QTest::addColumn<QString>("editor");
@@ -142,35 +190,40 @@ void TestScripts::everyKind_data()
     QTest::addColumn<QString>("nameLine");
     QTest::addColumn<QString>("typeLine");
     QTest::addColumn<QString>("idLine");
-    const auto row = [](const char *editor, const char *entry, const char *identifier,
-                        const char *nameLine, const char *type, const char *id) {
-        QTest::addRow("%s %s", editor, entry) << editor << entry << identifier << nameLine << type << id;
+    QTest::addColumn<QString>("sourceXType"); // Source-X: the ID line first, then this
+    QTest::addColumn<QString>("sourceXId");
+    const auto row = [](const char *editor, const char *entry, const char *identifier, const char *nameLine,
+                        const char *type, const char *id, const char *sourceXType, const char *sourceXId = nullptr) {
+        QTest::addRow("%s %s", editor, entry) << editor << entry << identifier << nameLine << type << id
+                                              << sourceXType << (sourceXId ? sourceXId : id);
     };
-    row("frmArmors", "Arms", "i_fire_arms", "NAME=fire Arms", "TYPE=t_armor", "ID=i_platemail_arms");
-    row("frmArmors", "Leggings", "i_fire_legs", "NAME=fire Legs", "TYPE=t_armor", "ID=i_platemail_leggings");
-    row("frmArmors", "Gloves", "i_fire_gloves", "NAME=fire Gloves", "TYPE=t_armor", "ID=i_platemail_gloves");
-    row("frmArmors", "Gorget", "i_fire_gorget", "NAME=fire Gorget", "TYPE=t_armor", "ID=i_platemail_gorget");
-    row("frmArmors", "Helmet", "i_fire_helmet", "NAME=fire Helmet", "TYPE=t_armor", "ID=i_helm_closed");
-    row("frmArmors", "Chest", "i_fire_chest", "NAME=fire Chest", "TYPE=t_armor", "ID=i_platemail_chest");
-    row("frmSwords", "Broad Sword", "i_fire_broad_sword", "NAME=fire Broad Sword", "TYPE=13", "ID=i_sword_broad");
-    row("frmSwords", "Cutlass", "i_fire_cutlass", "NAME=fire Cutlass", "TYPE=13", "ID=i_cutlass");
-    row("frmSwords", "Katana", "i_fire_katana", "NAME=fire Katana", "TYPE=13", "ID=i_katana");
-    row("frmSwords", "LongSword", "i_fire_long_sword", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long");
-    row("frmSwords", "LongSword B", "i_fire_long_sword_b", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long_b");
-    row("frmSwords", "Scimitar", "i_fire_scimitar", "NAME=fire Scimitar", "TYPE=13", "ID=i_scimitar");
-    row("frmSwords", "Viking Sword", "i_fire_viking_sword", "NAME=fire Viking Sword", "TYPE=13", "ID=i_sword_viking");
-    row("frmAxes", "War Axe", "i_fire_war_axe", "NAME=fire War Axe", "TYPE=13", "ID=i_axe_war");
-    row("frmAxes", "Large Battle Axe", "i_fire_large_battle_axe", "NAME=fire Large Battle Axe", "TYPE=13", "ID=i_axe_battle_large");
-    row("frmAxes", "Two Handed Axe", "i_fire_two_handed_axe", "NAME=fire Two Handed Axe", "TYPE=13", "ID=i_axe_two_hand");
-    row("frmAxes", "PickAxe", "i_fire_pickaxe", "NAME=fire Pickaxe", "TYPE=13", "ID=i_pickaxe");
-    row("frmAxes", "Hatchet", "i_fire_hatchet", "NAME=fire Hatchet", "TYPE=13", "ID=i_hatchet");
-    row("frmAxes", "Executionner's Axe", "i_fire_executionner_axe", "NAME=fire Executionner's Axe", "TYPE=13", "ID=i_axe_exec");
-    row("frmAxes", "Battle Axe", "i_fire_battle_axe", "NAME=fire Battle Axe", "TYPE=13", "ID=i_axe_battle");
-    row("frmAxes", "Axe", "i_fire_axe", "NAME=fire Axe", "TYPE=13", "ID=i_axe");
-    row("frmAxes", "Double Axe", "i_fire_double_axe", "NAME=fire Double Axe", "TYPE=13", "ID=i_axe_double");
-    row("frmBow", "Bow", "i_fire_bow", "NAME=fire Bow", "TYPE=15", "ID=i_bow");
-    row("frmBow", "Crossbow", "i_fire_crossbow", "NAME=fire Crossbow", "TYPE=15", "ID=i_crossbow");
-    row("frmBow", "Heavy Crossbow", "i_fire_crossbow_heavy", "NAME=fire Heavy Crossbow", "TYPE=15", "ID=i_bow");
+    row("frmArmors", "Arms", "i_fire_arms", "NAME=fire Arms", "TYPE=t_armor", "ID=i_platemail_arms", "TYPE=t_armor");
+    row("frmArmors", "Leggings", "i_fire_legs", "NAME=fire Legs", "TYPE=t_armor", "ID=i_platemail_leggings", "TYPE=t_armor");
+    row("frmArmors", "Gloves", "i_fire_gloves", "NAME=fire Gloves", "TYPE=t_armor", "ID=i_platemail_gloves", "TYPE=t_armor");
+    row("frmArmors", "Gorget", "i_fire_gorget", "NAME=fire Gorget", "TYPE=t_armor", "ID=i_platemail_gorget", "TYPE=t_armor");
+    row("frmArmors", "Helmet", "i_fire_helmet", "NAME=fire Helmet", "TYPE=t_armor", "ID=i_helm_closed", "TYPE=t_armor");
+    row("frmArmors", "Chest", "i_fire_chest", "NAME=fire Chest", "TYPE=t_armor", "ID=i_platemail_chest", "TYPE=t_armor");
+    row("frmSwords", "Broad Sword", "i_fire_broad_sword", "NAME=fire Broad Sword", "TYPE=13", "ID=i_sword_broad", "TYPE=t_weapon_sword");
+    row("frmSwords", "Cutlass", "i_fire_cutlass", "NAME=fire Cutlass", "TYPE=13", "ID=i_cutlass", "TYPE=t_weapon_sword");
+    row("frmSwords", "Katana", "i_fire_katana", "NAME=fire Katana", "TYPE=13", "ID=i_katana", "TYPE=t_weapon_sword");
+    row("frmSwords", "LongSword", "i_fire_long_sword", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long", "TYPE=t_weapon_sword");
+    row("frmSwords", "LongSword B", "i_fire_long_sword_b", "NAME=fire Long Sword", "TYPE=13", "ID=i_sword_long_b", "TYPE=t_weapon_sword");
+    row("frmSwords", "Scimitar", "i_fire_scimitar", "NAME=fire Scimitar", "TYPE=13", "ID=i_scimitar", "TYPE=t_weapon_sword");
+    row("frmSwords", "Viking Sword", "i_fire_viking_sword", "NAME=fire Viking Sword", "TYPE=13", "ID=i_sword_viking", "TYPE=t_weapon_sword");
+    row("frmAxes", "War Axe", "i_fire_war_axe", "NAME=fire War Axe", "TYPE=13", "ID=i_axe_war", "TYPE=t_weapon_axe");
+    row("frmAxes", "Large Battle Axe", "i_fire_large_battle_axe", "NAME=fire Large Battle Axe", "TYPE=13", "ID=i_axe_battle_large", "TYPE=t_weapon_axe");
+    row("frmAxes", "Two Handed Axe", "i_fire_two_handed_axe", "NAME=fire Two Handed Axe", "TYPE=13", "ID=i_axe_two_hand", "TYPE=t_weapon_axe");
+    row("frmAxes", "PickAxe", "i_fire_pickaxe", "NAME=fire Pickaxe", "TYPE=13", "ID=i_pickaxe", "TYPE=t_weapon_mace_pick");
+    row("frmAxes", "Hatchet", "i_fire_hatchet", "NAME=fire Hatchet", "TYPE=13", "ID=i_hatchet", "TYPE=t_weapon_axe");
+    row("frmAxes", "Executionner's Axe", "i_fire_executionner_axe", "NAME=fire Executionner's Axe", "TYPE=13", "ID=i_axe_exec", "TYPE=t_weapon_axe");
+    row("frmAxes", "Battle Axe", "i_fire_battle_axe", "NAME=fire Battle Axe", "TYPE=13", "ID=i_axe_battle", "TYPE=t_weapon_axe");
+    row("frmAxes", "Axe", "i_fire_axe", "NAME=fire Axe", "TYPE=13", "ID=i_axe", "TYPE=t_weapon_axe");
+    row("frmAxes", "Double Axe", "i_fire_double_axe", "NAME=fire Double Axe", "TYPE=13", "ID=i_axe_double", "TYPE=t_weapon_axe");
+    row("frmBow", "Bow", "i_fire_bow", "NAME=fire Bow", "TYPE=15", "ID=i_bow", "TYPE=t_weapon_bow");
+    row("frmBow", "Crossbow", "i_fire_crossbow", "NAME=fire Crossbow", "TYPE=15", "ID=i_crossbow", "TYPE=t_weapon_xbow");
+    // 55i has no heavy crossbow of its own and builds it on the bow.
+    row("frmBow", "Heavy Crossbow", "i_fire_crossbow_heavy", "NAME=fire Heavy Crossbow", "TYPE=15", "ID=i_bow",
+        "TYPE=t_weapon_xbow", "ID=i_crossbow_heavy");
 }
 
 void TestScripts::everyKind()
@@ -181,6 +234,8 @@ void TestScripts::everyKind()
     QFETCH(QString, nameLine);
     QFETCH(QString, typeLine);
     QFETCH(QString, idLine);
+    QFETCH(QString, sourceXType);
+    QFETCH(QString, sourceXId);
     const QStringList lines = linesOf(generate(editor, entry));
     QCOMPARE(lines.size(), editor == u"frmBow" ? 16 : 13);
     QCOMPARE(lines.at(0), u"[ITEMDEF %1]"_qs.arg(identifier));
@@ -190,6 +245,15 @@ void TestScripts::everyKind()
     QCOMPARE(lines.at(4), idLine);
     QCOMPARE(lines.count(QString()), 1);
     QVERIFY(lines.last().startsWith(u"HITPOINTS="));
+
+    // Source-X: the same item, with its ID line before its stock type and
+    // the bows without REQDEX.
+    const QStringList sourceX = linesOf(generate(editor, entry, {}, {}, Server::SourceX));
+    QCOMPARE(sourceX.size(), editor == u"frmBow" ? 15 : 13);
+    QCOMPARE(sourceX.mid(0, 3), lines.mid(0, 3));
+    QCOMPARE(sourceX.at(3), sourceXId);
+    QCOMPARE(sourceX.at(4), sourceXType);
+    QCOMPARE(sourceX.mid(sourceX.size() - 4), lines.mid(lines.size() - 4));
 }
 
 void TestScripts::fieldCases_data()
@@ -237,12 +301,22 @@ void TestScripts::fieldCases()
         QCOMPARE(lines.at(number - 1), text);
 }
 
+void TestScripts::fullArmorWritesTheSixPiecesInOrder_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("firstBlock");
+    QTest::newRow("55i") << Server::Sphere55i << "armors_arms.scp";
+    QTest::newRow("Source-X") << Server::SourceX << "armors_arms_sourcex.scp";
+}
+
 void TestScripts::fullArmorWritesTheSixPiecesInOrder()
 {
-    const QString script = generate(u"frmArmors"_qs, u"Full Armor"_qs);
+    QFETCH(Server, server);
+    QFETCH(QString, firstBlock);
+    const QString script = generate(u"frmArmors"_qs, u"Full Armor"_qs, {}, {}, server);
     const QStringList lines = linesOf(script);
     QCOMPARE(lines.size(), 83);
-    QVERIFY(script.startsWith(fixture(u"armors_arms.scp"_qs) + u"\r\n\r\n"_qs));
+    QVERIFY(script.startsWith(fixture(firstBlock) + u"\r\n\r\n"_qs));
     QCOMPARE(lines.at(13), QString());
     QCOMPARE(lines.at(14), u"[ITEMDEF i_fire_legs]"_qs);
     QStringList headers;
@@ -253,7 +327,7 @@ void TestScripts::fullArmorWritesTheSixPiecesInOrder()
                                    "[ITEMDEF i_fire_gorget]", "[ITEMDEF i_fire_helmet]", "[ITEMDEF i_fire_chest]"}));
     // Each block is the one its own entry writes.
     for (const char *piece : {"Leggings", "Chest"})
-        QVERIFY(script.contains(generate(u"frmArmors"_qs, QString::fromLatin1(piece))));
+        QVERIFY(script.contains(generate(u"frmArmors"_qs, QString::fromLatin1(piece), {}, {}, server)));
     QVERIFY(script.endsWith(u"\r\nHITPOINTS={100 120}"));
 }
 
@@ -283,12 +357,14 @@ void TestScripts::onlyAnExactEntryGenerates()
     const Editor &e = editorNamed(editor);
     Inputs in = defaultInputs(e.form);
     in.selected = selected;
-    const std::optional<QString> script = e.family.generate(in);
-    if (firstLine.isEmpty()) {
-        QVERIFY(!script);
-    } else {
-        QVERIFY(script);
-        QCOMPARE(linesOf(*script).first(), firstLine);
+    for (const Server server : {Server::Sphere55i, Server::SourceX}) {
+        const std::optional<QString> script = e.family.generate(in, server);
+        if (firstLine.isEmpty()) {
+            QVERIFY(!script);
+        } else {
+            QVERIFY(script);
+            QCOMPARE(linesOf(*script).first(), firstLine);
+        }
     }
 }
 
@@ -305,17 +381,76 @@ void TestScripts::arrowOptionChangesLine11Only()
     QCOMPARE(no.at(11), u"TDATA4=i_arrow"_qs);
 }
 
+void TestScripts::sourceXAmmunitionPerKind_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("arrow");
+    QTest::addColumn<QString>("tdata3");
+    QTest::addColumn<QString>("tdata4");
+    QTest::newRow("Bow, Yes") << "Bow" << true << "TDATA3=i_arrow" << "TDATA4=i_arrow_x";
+    QTest::newRow("Bow, No") << "Bow" << false << "TDATA3=0" << "TDATA4=i_arrow_x";
+    QTest::newRow("Crossbow, Yes") << "Crossbow" << true << "TDATA3=i_xbolt" << "TDATA4=i_xbolt_x";
+    QTest::newRow("Crossbow, No") << "Crossbow" << false << "TDATA3=0" << "TDATA4=i_xbolt_x";
+    QTest::newRow("Heavy Crossbow, Yes") << "Heavy Crossbow" << true << "TDATA3=i_xbolt" << "TDATA4=i_xbolt_x";
+    QTest::newRow("Heavy Crossbow, No") << "Heavy Crossbow" << false << "TDATA3=0" << "TDATA4=i_xbolt_x";
+}
+
+void TestScripts::sourceXAmmunitionPerKind()
+{
+    QFETCH(QString, entry);
+    QFETCH(bool, arrow);
+    QFETCH(QString, tdata3);
+    QFETCH(QString, tdata4);
+    const QStringList lines = linesOf(generate(u"frmBow"_qs, entry, {}, arrow, Server::SourceX));
+    QCOMPARE(lines.at(9), tdata3);
+    QCOMPARE(lines.at(10), tdata4);
+    QCOMPARE(lines.filter(u"TDATA"_qs).size(), 2);
+}
+
 void TestScripts::templatesReadOnlyTheirWindowsFields()
 {
-    for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()}) {
-        const QStringList used = e->family.fieldNames();
-        QStringList textBoxes = defaultInputs(e->form).fields.keys();
-        for (const QString &name : used)
-            QVERIFY2(textBoxes.contains(name), qPrintable(e->form.name + u": "_qs + name));
-        // A field that no line writes would be a value the user types in vain.
-        for (const QString &name : std::as_const(textBoxes))
-            QVERIFY2(used.contains(name), qPrintable(e->form.name + u": unused "_qs + name));
+    for (const Server server : {Server::Sphere55i, Server::SourceX}) {
+        for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()}) {
+            const QString where = e->form.name + u" for "_qs + nameOf(server).title.toString();
+            const QStringList used = e->family.fieldNames(server);
+            QStringList textBoxes = defaultInputs(e->form).fields.keys();
+            for (const QString &name : used)
+                QVERIFY2(textBoxes.contains(name), qPrintable(where + u": "_qs + name));
+            // A field that no line writes would be a value the user types in
+            // vain; Source-X has no dexterity requirement to write.
+            QStringList unused;
+            for (const QString &name : std::as_const(textBoxes))
+                if (!used.contains(name))
+                    unused.append(name);
+            const bool noDexterity = server == Server::SourceX && e == &bowEditor();
+            QVERIFY2(unused == (noDexterity ? QStringList{u"txtDex"_qs} : QStringList()),
+                     qPrintable(where + u": unused "_qs + unused.join(u", ")));
+        }
     }
+}
+
+void TestScripts::lowersOneCharacterAtATime_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("ASCII: A-Z only") << "@AZ[`az{ 09" << "@az[`az{ 09";
+    // The full mapping would write "i" + U+0307: a name that looks like "iron" and is not.
+    QTest::newRow("dotted capital I") << "İRON" << "iron";
+    QTest::newRow("sigma is never final") << "ΣΑΣ" << "σασ";
+    QTest::newRow("capital sharp s") << "ẞ" << "ß";
+    QTest::newRow("Latin-1 and ASCII mixed") << "ÉLAN Fİre" << "élan fire";
+    QTest::newRow("surrogate pair, one character") << "\U00010400X" << "\U00010428x";
+    QTest::newRow("title case lowered, no lower case kept") << "ß ǅ 火 ʰ" << "ß ǆ 火 ʰ";
+    QTest::newRow("lone surrogates kept") << u"\xD801" u"A" u"\xDC00"_qs << u"\xD801" u"a" u"\xDC00"_qs;
+}
+
+void TestScripts::lowersOneCharacterAtATime()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QCOMPARE(Script::lowered(typed), written);
+    // Through a family too: plain ASCII takes the path that lowers as it copies.
+    QCOMPARE(linesOf(generate(u"frmOres"_qs, {}, {{"txtName", typed}})).at(3), u"NAME="_qs + written + u" Ore"_qs);
 }
 
 QTEST_APPLESS_MAIN(TestScripts)

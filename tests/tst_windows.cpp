@@ -263,7 +263,7 @@ void TestWindows::fieldsStaySingleLine()
     QCOMPARE(name->text(), u"Pasted Name"_qs);
 
     auto *editor = static_cast<EditorWindow *>(t.shell.window(Window::frmOres));
-    const QString script = *oresEditor().family.generate(editor->inputs());
+    const QString script = *oresEditor().family.generate(editor->inputs(), Server::Sphere55i);
     QCOMPARE(script.split(u"\r\n"_qs).size(), 36);
     QVERIFY(script.contains(u"[ITEMDEF i_ore_pasted name]"));
 }

@@ -220,9 +220,8 @@ system_test() {
     check "kestrith --version from PATH, no display" test "$status:$(cat out)" = "0:kestrith $version"
     if command -v gio >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xdpyinfo >/dev/null; then
         . "$source/tools/xdrive.sh"
+        start_xvfb || fail "Xvfb did not start"
         (
-            start_xvfb
-            echo "$xvfb" >xvfb.pid
             # Its settings go to a home of its own, not the user's.
             export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
             unset WAYLAND_DISPLAY QT_QPA_PLATFORM
@@ -235,13 +234,14 @@ system_test() {
             exe=$(readlink "/proc/$pid/exe") || true
             [ "$exe" = /usr/bin/kestrith ] || { echo "the window belongs to '$exe'"; exit 1; }
         ) >launch.out 2>&1 && launched=0 || launched=1
-        xvfb=$(cat xvfb.pid 2>/dev/null || true) app=$(cat app.pid 2>/dev/null || true)
+        app=$(cat app.pid 2>/dev/null || true)
         check "the menu entry (gio launch) opens a window of /usr/bin/kestrith" sh -c "cat launch.out; exit $launched"
         if [ -n "$app" ]; then
             kill "$app" 2>/dev/null || true
             for _ in $(seq 50); do [ -e "/proc/$app" ] || break; sleep 0.1; done
         fi
-        [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
         app= xvfb=
     else
         echo "skipped: starting from the menu entry needs gio, Xvfb, xdotool and xdpyinfo"

@@ -39,8 +39,10 @@ sizes=(16 32 48 64 128 256)
 expected=(
     bin/kestrith
     share/applications/$id.desktop
+    share/doc/kestrith/changelog.gz
     share/doc/kestrith/copyright
     share/icons/hicolor/scalable/apps/$id.svg
+    share/man/man1/kestrith.1.gz
     share/metainfo/$id.metainfo.xml
 )
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x$s/apps/$id.png"); done
@@ -205,6 +207,14 @@ same_files() {
     return $differ
 }
 check "the packaged files equal the installed ones; the program is stripped" same_files
+if command -v lintian >/dev/null; then
+    # Its informational tags are left alone: hardening flags would change
+    # the build that start-up is measured on.
+    lint() { local out; out=$(lintian "$deb" 2>&1) || true; ! printf '%s\n' "$out" | grep -E '^[EW]: '; }
+    check "lintian: no error or warning" lint
+else
+    echo "skipped: lintian is not installed"
+fi
 
 echo "== apt-get install ./$(basename "$deb"), the menu entry, apt-get purge"
 purge_package() { DEBIAN_FRONTEND=noninteractive apt-get purge -y -o DPkg::Lock::Timeout=300 kestrith; }

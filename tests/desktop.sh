@@ -58,6 +58,7 @@ echo "== cmake --install into a temporary prefix"
 prefix=$work/prefix
 "$cmake" --install "$build" --prefix "$prefix" >install.log 2>&1 || { cat install.log; fail "cmake --install"; exit 1; }
 (cd "$prefix" && find . ! -type d | sed 's|^\./||' | sort) >installed.txt
+check "cmake --install says nothing of a warning" sh -c '! grep -i -B2 -A8 "warning" install.log'
 check "installed files are exactly the expected ones" same_list expected.txt installed.txt
 modes() {
     local wrong=0 f want
@@ -177,6 +178,7 @@ arch=$(dpkg --print-architecture)
 deb=$work/package/kestrith_${version}_$arch.deb
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >cpack.log 2>&1 || { cat cpack.log; fail "cpack"; exit 1; }
 debs=$(cd package && ls ./*.deb)
+check "cpack says nothing of a warning" sh -c '! grep -i -B2 -A8 "warning" cpack.log'
 check "cpack made one package, kestrith_${version}_$arch.deb" test "$debs" = "./$(basename "$deb")"
 [ -f "$deb" ] || { echo "$failures check(s) failed"; exit 1; }
 dpkg-deb -c "$deb" >contents.txt

@@ -234,8 +234,11 @@ system_test() {
         . "$source/tools/xdrive.sh"
         start_xvfb || fail "Xvfb did not start"
         (
-            # Its settings go to a home of its own, not the user's.
+            # Its settings go to a home of its own, not the user's. A session
+            # bus address that leads nowhere keeps D-Bus from starting a bus
+            # for the display that would outlive the test.
             export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/runtime
+            export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-bus
             unset WAYLAND_DISPLAY QT_QPA_PLATFORM
             mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
             gio launch "/usr/share/applications/$id.desktop" >launch.log 2>&1 || { cat launch.log; exit 1; }

@@ -88,12 +88,11 @@ public:
             under = option->palette.color(option->state & State_Selected ? QPalette::Highlight : QPalette::Base);
         else if (!under.isValid())
             under = option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
-        const QColor black(0, 0, 0), white(255, 255, 255);
-        // Of black and white, the one further in lightness from the background
-        // has the better contrast ratio.
+        // Contrast ratios against black and against white.
         const qreal l = luminance(under);
+        const bool black = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05);
         painter->save();
-        painter->setPen((l + 0.05) / 0.05 >= 1.05 / (l + 0.05) ? black : white);
+        painter->setPen(black ? QColor(0, 0, 0) : QColor(255, 255, 255));
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
         painter->restore();
@@ -127,10 +126,10 @@ QStyle *focusStyle()
     return style;
 }
 
-// When a list takes the focus with no current entry, Qt makes its first entry
-// current, and the first Down then selects the second. Setting "none" as the
-// current entry keeps it from doing so: the first Down or Home selects the
-// first entry.
+// When a list whose current entry was never set takes the focus, Qt makes its
+// first entry current, and the first Down then selects the second. Setting
+// "none" as the current entry keeps it from doing so: the first Down or Home
+// selects the first entry.
 class DesignList : public QListWidget
 {
 public:

@@ -51,6 +51,11 @@ enum class Colour {
     ButtonText,
 };
 
+// A list's row as designed: the line of the system font. A list box is a
+// two-pixel border round whole rows: the bow list's 43 pixels hold three, the
+// other lists' 56 hold four.
+constexpr int listRowTwips = 195;
+
 enum class Kind {
     Label,          // transparent, centred, wrapping text; takes no focus
     Button,         // standard push button
@@ -81,6 +86,27 @@ struct Line
     Colour colour;
 };
 
+// What assistive technology reads. A label that describes one field is that
+// field's buddy, and the field is named after the label's text; a control
+// that no label names, or whose label reads the same as another's, gets a
+// name of its own. The window's name tells windows apart whose captions do not.
+struct Buddy
+{
+    QString label, field;
+};
+
+struct AccessibleName
+{
+    QString control, name;
+};
+
+struct Accessibility
+{
+    QString window;
+    QList<Buddy> buddies = {};
+    QList<AccessibleName> names = {};
+};
+
 enum class Placement {
     Centred,       // centred on the screen when first shown
     SystemDefault, // wherever the windowing system puts a new window
@@ -95,6 +121,7 @@ struct Form
     Placement placement;
     QList<Control> controls;
     QList<Line> lines = {};
+    Accessibility accessibility = {};
 
     const Control *control(QStringView name) const
     {

@@ -17,6 +17,8 @@ const Form &mainMenuForm()
             {Button, "cmdBow",    "&Bow",     240,  720, 1215,  495, 5, verdana(9.75)},
             {Button, "cmdArmor",  "&Armor",   240,  105, 1215,  495, 6, verdana(9.75)},
         },
+        {},
+        {"Kestrith — Main menu"},
     };
     return form;
 }
@@ -32,6 +34,16 @@ const Form &scriptWindowForm()
             {Button,    "cmdSave",   "Save",    120, 3120, 1815,  255, 1, verdana(8.25, true)},
             {Button,    "cmdClose",  "Close",  5160, 3120, 1815,  255, 2, verdana(8.25, true)},
             {TextBox,   "txtName",   "*.scp",  2160, 3120, 2775,  285, 3},
+        },
+        {},
+        {
+            "Kestrith — Script",
+            {},
+            {
+                // control     name
+                {"txtScript", "Script"},
+                {"txtName",   "File name"},
+            },
         },
     };
     return form;

@@ -34,6 +34,25 @@ const Editor &armorsEditor()
                 {ColouredButton, "cmdExit", "X",                    6840,  120,  255,  255, 17, msSansSerifBold(8.25), Colour::Red},
                 {SortedList, "List1",       {},                     3720, 3240, 3255,  840, 18},
             },
+            {},
+            {
+                "Kestrith — Armor",
+                {
+                    // label            field
+                    {"lblName",       "txtName"},
+                    {"lblColor",      "txtColor"},
+                    {"lblArm",        "txtArm"},
+                    {"lblSkillmake",  "txtSkill"},
+                    {"lblStr",        "TxtStr"},
+                    {"lblRessources", "txtRessources"},
+                    {"lblHitpoints",  "txtHits"},
+                },
+                {
+                    // control    name
+                    {"List1",   "Armor piece"},
+                    {"cmdExit", "Exit"},
+                },
+            },
         },
         Family{
             {

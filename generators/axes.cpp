@@ -33,6 +33,25 @@ const Editor &axesEditor()
                 {ColouredButton, "cmdExit", "X",                    6720,  120,  255,  255, 17, msSansSerifBold(8.25), Colour::Red},
                 {List,   "List1",           {},                     3960, 3120, 3015,  840, 18},
             },
+            {},
+            {
+                "Kestrith — Axes",
+                {
+                    // label            field
+                    {"lblName",       "txtName"},
+                    {"lblColor",      "txtColor"},
+                    {"lblStr",        "TxtStr"},
+                    {"lblDam",        "txtDam"},
+                    {"lblSkillmake",  "txtSkill"},
+                    {"lblRessources", "txtRessources"},
+                    {"lblHitpoints",  "txtHits"},
+                },
+                {
+                    // control    name
+                    {"List1",   "Axe kind"},
+                    {"cmdExit", "Exit"},
+                },
+            },
         },
         Family{
             {

@@ -40,6 +40,29 @@ const Editor &bowEditor()
                 {Option, "Option2",         "No",                   2160, 3600,  855,  375, 22, {}, option},
                 {List,   "List1",           {},                     3960, 3240, 3015,  645, 23},
             },
+            {},
+            {
+                "Kestrith — Bows",
+                {
+                    // label            field
+                    {"lblName",       "txtName"},
+                    {"lblColor",      "txtColor"},
+                    {"lblStr",        "TxtStr"},
+                    {"lblDex",        "txtDex"},
+                    {"lblDam",        "txtDam"},
+                    {"lblSkillmake",  "txtSkill"},
+                    {"lblRessources", "txtRessources"},
+                    {"lblHitpoints",  "txtHits"},
+                },
+                {
+                    // The options' own captions say only "Yes" and "No".
+                    // control    name
+                    {"Option1", "Arrow Needed? Yes"},
+                    {"Option2", "Arrow Needed? No"},
+                    {"List1",   "Bow kind"},
+                    {"cmdExit", "Exit"},
+                },
+            },
         },
         Family{
             {

@@ -48,6 +48,32 @@ const Editor &oresEditor()
                 {"Line1", 0, 3360, 7200, 3360, Colour::CaptionText},
                 {"Line2", 3720, 3360, 3720, 840, Colour::CaptionText},
             },
+            {
+                "Kestrith — Ores",
+                {
+                    // label              field
+                    {"lblName",         "txtName"},
+                    {"lblColor(0)",     "txtColor"},
+                    {"lblColor(1)",     "txtColor_ingot"},
+                    {"lblSkillmake(0)", "txtMake"},
+                    {"lblSkillmake(1)", "txtMine"},
+                    {"lblValue(0)",     "txtValue"},
+                    {"lblValue(1)",     "txtVal"},
+                    {"lblLow",          "txtLow"},
+                    {"lblHigh",         "txtHigh"},
+                    {"lblALow",         "Text1"},
+                    {"lblAHigh",        "Text2"},
+                },
+                {
+                    // The ore and the ingot each have a "Color" and a "Value".
+                    // control            name
+                    {"txtColor",        "Ore color"},
+                    {"txtColor_ingot",  "Ingot color"},
+                    {"txtVal",          "Ore value"},
+                    {"txtValue",        "Ingot value"},
+                    {"cmdExit",         "Exit"},
+                },
+            },
         },
         Family{
             {},

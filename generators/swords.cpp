@@ -34,6 +34,25 @@ const Editor &swordsEditor()
                 {Label,  "lblName",         "Name",                  120, 1080, 1335,  255, 17, verdana(12), label},
                 {Button, "cmdGenerate",     "Generate Script",      1920, 4560, 5175,  615, 18, verdana(9.75)},
             },
+            {},
+            {
+                "Kestrith — Swords",
+                {
+                    // label            field
+                    {"lblName",       "txtName"},
+                    {"lblColor",      "txtColor"},
+                    {"lblArm",        "txtArm"},
+                    {"lblSkillmake",  "txtSkill"},
+                    {"lblStr",        "TxtStr"},
+                    {"lblRessources", "txtRessources"},
+                    {"lblHitpoints",  "txtHits"},
+                },
+                {
+                    // control    name
+                    {"List1",   "Sword kind"},
+                    {"cmdExit", "Exit"},
+                },
+            },
         },
         Family{
             {

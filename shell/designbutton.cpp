@@ -42,6 +42,7 @@ void DesignButton::paintEvent(QPaintEvent *)
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
         focus.rect = rect().adjusted(3, 3, -3, -3);
+        focus.backgroundColor = m_face;
         p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
 }

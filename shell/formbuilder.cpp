@@ -7,11 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
 #include <QRadioButton>
 #include <QValidator>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Design {
 
@@ -57,6 +63,115 @@ void setColour(QWidget *w, QPalette::ColorRole role, Colour colour)
     w->setPalette(p);
 }
 
+// The focus shows at 3:1 or better against what surrounds it. A focus
+// rectangle (an option's caption, a list's current entry, the graphical
+// button's face) is a solid line in black or white, whichever stands out more
+// from the colour it is drawn on; a focused list or script box has the
+// highlighted edge of a focused field.
+class FocusStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_FrameFocusRect) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const auto *focus = qstyleoption_cast<const QStyleOptionFocusRect *>(option);
+        // A list entry lies on the list's base, which is not the window
+        // colour that Qt gives as its background.
+        QColor under = focus ? focus->backgroundColor : QColor();
+        if (option->state & State_Item)
+            under = option->palette.color(option->state & State_Selected ? QPalette::Highlight : QPalette::Base);
+        else if (!under.isValid())
+            under = option->palette.color(widget ? widget->backgroundRole() : QPalette::Window);
+        // Contrast ratios against black and against white.
+        const qreal l = luminance(under);
+        const bool black = (l + 0.05) / 0.05 >= 1.05 / (l + 0.05);
+        painter->save();
+        painter->setPen(black ? QColor(0, 0, 0) : QColor(255, 255, 255));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if (element == CE_ShapedFrame && (option->state & State_HasFocus)
+            && qobject_cast<const QAbstractScrollArea *>(widget))
+            QProxyStyle::drawPrimitive(PE_FrameLineEdit, option, painter, widget);
+        else
+            QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+private:
+    static qreal luminance(const QColor &c)
+    {
+        const auto linear = [](qreal v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    }
+};
+
+QStyle *focusStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new FocusStyle(QStyleFactory::create(QApplication::style()->name()));
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+// When a list whose current entry was never set takes the focus, Qt makes its
+// first entry current, and the first Down then selects the second. Setting
+// "none" as the current entry keeps it from doing so: the first Down or Home
+// selects the first entry.
+class DesignList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        if (!currentIndex().isValid())
+            setCurrentIndex({});
+        QListWidget::focusInEvent(event);
+    }
+
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        // With no current entry every move lands on the first; End still
+        // means the last.
+        if (action == MoveEnd && !currentIndex().isValid() && count() > 0)
+            return model()->index(count() - 1, 0);
+        return QListWidget::moveCursor(action, modifiers);
+    }
+};
+
+// A list's font, as large as it can be with its line inside a designed row.
+QFont fittedToRow(QFont font)
+{
+    const int row = pixels(listRowTwips);
+    font.setPixelSize(QFontInfo(font).pixelSize());
+    while (QFontMetrics(font).height() > row && font.pixelSize() > 1)
+        font.setPixelSize(font.pixelSize() - 1);
+    return font;
+}
+
+template<typename T = QWidget>
+T *child(QWidget *window, const QString &name)
+{
+    T *w = window->findChild<T *>(name, Qt::FindDirectChildrenOnly);
+    if (!w)
+        qFatal("%s has no %s %s", qPrintable(window->objectName()), T::staticMetaObject.className(), qPrintable(name));
+    return w;
+}
+
 QWidget *createControl(const Control &c, QWidget *parent)
 {
     switch (c.kind) {
@@ -88,7 +203,7 @@ QWidget *createControl(const Control &c, QWidget *parent)
     }
     case Kind::List:
     case Kind::SortedList: {
-        auto *list = new QListWidget(parent);
+        auto *list = new DesignList(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setSortingEnabled(c.kind == Kind::SortedList);
         return list;
@@ -173,8 +288,12 @@ void buildForm(QWidget *window, const Form &form)
             // down rather than cut its text off.
             label->resize(label->width(), std::max(label->height(), label->heightForWidth(label->width())));
         }
-        if (w->focusPolicy() != Qt::NoFocus)
+        if (auto *list = qobject_cast<QListWidget *>(w))
+            list->setFont(fittedToRow(list->font()));
+        if (w->focusPolicy() != Qt::NoFocus) {
+            w->setStyle(focusStyle());
             focusChain.append({c.tabIndex, w});
+        }
     }
     for (const Line &l : form.lines) {
         auto *line = new QWidget(window);
@@ -186,6 +305,12 @@ void buildForm(QWidget *window, const Form &form)
         setColour(line, QPalette::Window, l.colour);
         line->setAutoFillBackground(true);
     }
+
+    window->setAccessibleName(form.accessibility.window);
+    for (const Buddy &b : form.accessibility.buddies)
+        child<QLabel>(window, b.label)->setBuddy(child(window, b.field));
+    for (const AccessibleName &n : form.accessibility.names)
+        child(window, n.control)->setAccessibleName(n.name);
 
     std::ranges::stable_sort(focusChain, {}, &std::pair<int, QWidget *>::first);
     for (qsizetype i = 1; i < focusChain.size(); ++i)

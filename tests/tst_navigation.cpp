@@ -309,7 +309,7 @@ void TestNavigation::listFocusAloneSelectsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(t.shell.window(Window::frmAxes)));
     auto *list = t.control<QListWidget>(Window::frmAxes, "List1");
     list->setFocus();
-    QVERIFY(list->currentItem()); // the first row is current ...
+    QVERIFY(list->hasFocus()); // the list has the focus ...
     t.click(Window::frmAxes, "cmdGenerate");
     QCOMPARE(t.script(), QString()); // ... but "War Axe" was never picked
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 
 using namespace Design;
 
@@ -171,7 +172,13 @@ void TestWindows::everyControlAsDesigned()
         }
 
         const QFont font = widget->font();
-        if (c.font.isDefault()) {
+        if (c.font.isDefault() && qobject_cast<QListWidget *>(widget)) {
+            // A list's rows are the design's: the default font, made smaller
+            // when its line is taller than a row.
+            QCOMPARE(font.family(), QApplication::font(widget).family());
+            QVERIFY(QFontMetrics(font).height() <= pixels(listRowTwips));
+            QVERIFY(QFontInfo(font).pixelSize() <= QFontInfo(QApplication::font(widget)).pixelSize());
+        } else if (c.font.isDefault()) {
             QCOMPARE(font, QApplication::font(widget));
         } else {
             QCOMPARE(font.family(), c.font.family);
@@ -223,14 +230,15 @@ void TestWindows::listsHoldTheirEntries_data()
 {
     QTest::addColumn<Window>("window");
     QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<int>("rows"); // whole rows in the box, as designed
     QTest::newRow("armor, sorted") << Window::frmArmors
-        << QStringList{"Arms", "Chest", "Full Armor", "Gloves", "Gorget", "Helmet", "Leggings"};
+        << QStringList{"Arms", "Chest", "Full Armor", "Gloves", "Gorget", "Helmet", "Leggings"} << 4;
     QTest::newRow("swords, sorted") << Window::frmSwords
-        << QStringList{"Broad Sword", "Cutlass", "Katana", "LongSword", "LongSword B", "Scimitar", "Viking Sword"};
+        << QStringList{"Broad Sword", "Cutlass", "Katana", "LongSword", "LongSword B", "Scimitar", "Viking Sword"} << 4;
     QTest::newRow("axes, design order") << Window::frmAxes
         << QStringList{"War Axe", "Large Battle Axe", "Two Handed Axe", "PickAxe", "Hatchet",
-                       "Executionner's Axe", "Battle Axe", "Axe", "Double Axe"};
-    QTest::newRow("bows, design order") << Window::frmBow << QStringList{"Bow", "Crossbow", "Heavy Crossbow"};
+                       "Executionner's Axe", "Battle Axe", "Axe", "Double Axe"} << 4;
+    QTest::newRow("bows, design order") << Window::frmBow << QStringList{"Bow", "Crossbow", "Heavy Crossbow"} << 3;
 }
 
 void TestWindows::listsHoldTheirEntries()
@@ -243,6 +251,17 @@ void TestWindows::listsHoldTheirEntries()
     QVERIFY(list->selectedItems().isEmpty());
     QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     QCOMPARE(shown.size(), editorOf(window)->family.listEntries().size());
+
+    // The rows fit the box rather than the box the rows: it shows as many
+    // whole entries as it was designed to, each with all of its text.
+    t.shell.showWindow(window);
+    QVERIFY(QTest::qWaitForWindowExposed(t.shell.window(window)));
+    QFETCH(int, rows);
+    const int rowHeight = list->visualItemRect(list->item(0)).height();
+    QVERIFY(QFontMetrics(list->font()).height() <= rowHeight);
+    QCOMPARE(list->viewport()->height() / rowHeight, rows);
+    QCOMPARE(list->verticalScrollBar()->isVisible(), shown.size() > rows);
+    QVERIFY(!list->horizontalScrollBar()->isVisible());
 }
 
 void TestWindows::fieldsStaySingleLine()

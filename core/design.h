@@ -130,6 +130,20 @@ struct Form
                 return &c;
         return nullptr;
     }
+
+    // What a screen reader calls a control: its own name, else its buddy
+    // label's text (as Qt names a field after its buddy).
+    QString accessibleName(QStringView name) const
+    {
+        for (const AccessibleName &n : accessibility.names)
+            if (n.control == name)
+                return n.name;
+        for (const Buddy &b : accessibility.buddies)
+            if (b.field == name)
+                if (const Control *label = control(b.label))
+                    return label->text;
+        return {};
+    }
 };
 
 } // namespace Design

@@ -126,6 +126,8 @@ public:
 
     // The entries of the editor's list: every kind's, then the full set's.
     QStringList listEntries() const;
+    // The entry that writes every kind's block; empty when there is none.
+    const QString &fullSetEntry() const { return m_fullSetEntry; }
 
     // The script for these inputs and this server, or nothing when the
     // selected entry is none of the family's.

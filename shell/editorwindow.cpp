@@ -37,11 +37,16 @@ Inputs EditorWindow::inputs() const
     return in;
 }
 
+std::optional<QString> EditorWindow::script(Server server) const
+{
+    return m_editor.family.generate(inputs(), server);
+}
+
 void EditorWindow::cmdGenerate_Click()
 {
     m_shell.showWindow(Window::frmCode);
-    if (const std::optional<QString> script = m_editor.family.generate(inputs(), m_shell.server()))
-        m_shell.scriptWindow()->setScriptText(*script);
+    if (const std::optional<QString> text = script(m_shell.server()))
+        m_shell.setGeneratedScript(m_self, *text);
 }
 
 void EditorWindow::cmdFinish_Click()

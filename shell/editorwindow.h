@@ -14,6 +14,9 @@ public:
 
     // What the window holds right now, as the script builder reads it.
     Inputs inputs() const;
+    // The script of what the window holds right now, for server; nothing
+    // when the selected entry is none of the family's.
+    std::optional<QString> script(Server server) const;
 
     void cmdGenerate_Click();
     void cmdFinish_Click();

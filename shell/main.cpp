@@ -1,4 +1,5 @@
-#include "core/commandline.h"
+#include "cli/commandline.h"
+#include "core/appinfo.h"
 #include "display.h"
 #include "shell.h"
 #include "startup.h"
@@ -6,25 +7,51 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <vector>
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+int finish(const GenerateOutcome &outcome)
+{
+#ifdef Q_OS_WIN
+    // The script's CR LF go out as they are, not as CR CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    std::fwrite(outcome.out.constData(), 1, size_t(outcome.out.size()), stdout);
+    std::fputs(qPrintable(outcome.error), stderr);
+    return std::fflush(stdout) == 0 ? outcome.exitCode : 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     CommandLine commandLine;
     {
-        // Only Qt's core until the options are read, so that they work
-        // without a display.
-        QCoreApplication core(argc, argv);
+        // Only Qt's core until the options are read, so that they and the
+        // generate command work without a display.
+        // The help's usage line names the program as it is installed, not
+        // by the path it was started with.
+        std::vector<char *> args(argv, argv + argc);
+        QByteArray name = AppInfo::executable().toLocal8Bit();
+        args.at(0) = name.data();
+        int count = argc;
+        QCoreApplication core(count, args.data());
         commandLine = parseCommandLine(QCoreApplication::arguments());
-    }
-    switch (commandLine.action) {
-    case CommandLine::Action::Print:
-        std::fputs(qPrintable(commandLine.output), stdout);
-        return 0;
-    case CommandLine::Action::Refuse:
-        std::fputs(qPrintable(commandLine.error), stderr);
-        return exitBadUsage;
-    case CommandLine::Action::RunWindows:
-        break;
+        switch (commandLine.action) {
+        case CommandLine::Action::Print:
+            return finish({0, commandLine.output.toLocal8Bit(), {}});
+        case CommandLine::Action::Refuse:
+            return finish({exitBadUsage, {}, commandLine.error});
+        case CommandLine::Action::Generate:
+            return finish(runGenerate(commandLine.generate));
+        case CommandLine::Action::RunWindows:
+            break;
+        }
     }
 
     const auto app = openDisplay(argc, argv);

@@ -81,6 +81,24 @@ void Shell::endProgram()
     m_endProgram();
 }
 
+void Shell::setGeneratedScript(Window editor, const QString &text)
+{
+    scriptWindow()->setScriptText(text);
+    // What the window shows, as it will compare later.
+    m_generated = Generated{editor, scriptWindow()->scriptText()};
+}
+
+void Shell::setServer(Server server)
+{
+    m_server = server;
+    if (!m_generated || !isCreated(Window::frmCode) || scriptWindow()->scriptText() != m_generated->text)
+        return;
+    // From the same editor's values as they are now.
+    const auto *editor = static_cast<const EditorWindow *>(window(m_generated->editor));
+    if (const std::optional<QString> text = editor->script(server))
+        setGeneratedScript(m_generated->editor, *text);
+}
+
 ScriptWindow *Shell::scriptWindow()
 {
     return static_cast<ScriptWindow *>(window(Window::frmCode));

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class FormWindow;
 class ScriptWindow;
@@ -38,9 +39,15 @@ public:
 
     ScriptWindow *scriptWindow();
 
-    // The server the editors write for.
+    // Puts the text an editor generated into the script window, and keeps
+    // in mind who wrote it for a change of server.
+    void setGeneratedScript(Window editor, const QString &text);
+
+    // The server the editors write for. A change rewrites the script
+    // window's text for the new server when it is still exactly what the
+    // last "Generate Script" wrote; a text edited by hand is left alone.
     Server server() const { return m_server; }
-    void setServer(Server server) { m_server = server; }
+    void setServer(Server server);
 
 private:
     std::unique_ptr<FormWindow> create(Window which);
@@ -50,4 +57,10 @@ private:
     std::array<bool, windowCount> m_placed{};
     std::function<void()> m_endProgram;
     Server m_server = defaultServer;
+    struct Generated
+    {
+        Window editor;
+        QString text;
+    };
+    std::optional<Generated> m_generated;
 };

@@ -190,6 +190,7 @@ void TestAccessibility::windowsNamed()
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), name);
+    QCOMPARE(iface->role(), QAccessible::Window); // announced as a window, not a filler
     QCOMPARE(w->windowTitle(), w->form().caption); // what is seen stays as designed
 }
 

@@ -4,7 +4,8 @@
 // that --help, --version and a bad option work anywhere, a terminal without a
 // display included.
 
-#include "server.h"
+#include "core/server.h"
+#include "generate.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,13 @@ struct CommandLine
         RunWindows, // start on the main menu
         Print,      // print output to standard output and end with status 0
         Refuse,     // print error to standard error and end with status 2
+        Generate,   // run `kestrith generate` with the request below
     };
     Action action = Action::RunWindows;
     QString output;                // Print: the text, ending in a line break
     QString error;                 // Refuse: one line, ending in a line break
     std::optional<Server> server;  // --server, for this run only
+    GenerateRequest generate;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

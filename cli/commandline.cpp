@@ -1,0 +1,137 @@
+#include "commandline.h"
+
+#include "core/appinfo.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CommandLine", text);
+}
+
+QString serverChoices()
+{
+    QStringList options;
+    for (const ServerName &n : serverNames)
+        options.append(n.option.toString());
+    return options.join(u", "_qs);
+}
+
+CommandLine refuse(const QString &why)
+{
+    CommandLine c;
+    c.action = CommandLine::Action::Refuse;
+    c.error = AppInfo::executable() + u": "_qs + why + u'\n';
+    return c;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
+           "Started without a command, it opens on its main menu.\n"
+           "\"%1 generate --help\" tells how to write scripts without a window.")
+            .arg(AppInfo::executable()));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
+    const QCommandLineOption version({u"v"_qs, u"version"_qs}, tr("Show the version and exit."));
+    const QCommandLineOption server(
+        u"server"_qs,
+        tr("Write scripts for this server in this run: %1. Without it, the choice last made in the "
+           "script window's menu holds (55i at first).").arg(serverChoices()),
+        tr("server"));
+    parser.addOptions({help, version, server});
+    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file."),
+                                 tr("[command]"));
+
+    // The generate command's own options, known only once it is named.
+    const QCommandLineOption name(u"name"_qs, tr("The name of every family's item (txtName)."), tr("text"));
+    const QCommandLineOption colour(u"color"_qs, tr("The hue of every family's item (txtColor; both colours of the ores)."),
+                                    tr("text"));
+    const QCommandLineOption set(u"set"_qs,
+                                 tr("Set a field by its name in every family that has it (txtArm=40), "
+                                    "or in one family (swords.txtArm=40). May be repeated."),
+                                 tr("field=value"));
+    const QCommandLineOption arrow(u"arrow"_qs, tr("The bows' \"Arrow Needed?\": yes or no."), tr("yes|no"));
+    const QCommandLineOption output({u"o"_qs, u"output"_qs},
+                                    tr("Save the script to this file instead of writing it to standard output."),
+                                    tr("file"));
+    const QCommandLineOption list(u"list"_qs, tr("List the families, their entries and every field with its label "
+                                                 "and default text."));
+    const auto isGenerate = [&parser] {
+        return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
+    };
+    parser.parse(arguments);
+    if (isGenerate()) {
+        parser.clearPositionalArguments();
+        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window. "
+                                            "Each family starts from its window's default texts."));
+        parser.addPositionalArgument(u"generate"_qs, tr("The command."), u"generate"_qs);
+        parser.addPositionalArgument(u"family"_qs, tr("ores, armor, swords, axes, bows, or metal for all of them."));
+        parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
+                                     tr("[entry]"));
+        parser.addOptions({name, colour, set, arrow, output, list});
+    }
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
+
+    CommandLine c;
+    if (parser.isSet(help)) {
+        c.action = CommandLine::Action::Print;
+        c.output = parser.helpText();
+        return c;
+    }
+    if (parser.isSet(version)) {
+        c.action = CommandLine::Action::Print;
+        c.output = AppInfo::executable() + u' ' + AppInfo::version() + u'\n';
+        return c;
+    }
+    if (parser.isSet(server)) {
+        const QString value = parser.value(server);
+        c.server = serverFromOption(value);
+        if (!c.server)
+            return refuse(tr("Unknown server \"%1\"; choose one of: %2.").arg(value, serverChoices()));
+    }
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return c;
+    if (!isGenerate())
+        return refuse(tr("Unknown command \"%1\"; the one command is \"generate\". Try \"%2 --help\".")
+                          .arg(positional.first(), AppInfo::executable()));
+
+    c.action = CommandLine::Action::Generate;
+    GenerateRequest &g = c.generate;
+    if (positional.size() > 3)
+        return refuse(tr("generate takes a family and an entry; \"%1\" is one too many (quote an entry "
+                         "that holds spaces).").arg(positional.at(3)));
+    g.family = positional.value(1);
+    g.entry = positional.value(2);
+    g.list = parser.isSet(list);
+    g.server = c.server;
+    if (parser.isSet(name))
+        g.name = parser.value(name);
+    if (parser.isSet(colour))
+        g.colour = parser.value(colour);
+    for (const QString &s : parser.values(set)) {
+        const qsizetype equals = s.indexOf(u'=');
+        if (equals < 1)
+            return refuse(tr("--set \"%1\": write FIELD=VALUE, or FAMILY.FIELD=VALUE for one family.").arg(s));
+        const QString target = s.left(equals);
+        const qsizetype dot = target.indexOf(u'.');
+        g.settings.append({dot < 0 ? QString() : target.left(dot), target.mid(dot + 1), s.mid(equals + 1)});
+    }
+    if (parser.isSet(arrow)) {
+        const QString value = parser.value(arrow);
+        if (value != u"yes" && value != u"no")
+            return refuse(tr("--arrow: \"%1\" is neither yes nor no.").arg(value));
+        g.arrow = value == u"yes";
+    }
+    if (parser.isSet(output))
+        g.outputFile = parser.value(output);
+    return c;
+}

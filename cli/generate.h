@@ -1,0 +1,47 @@
+#pragma once
+
+// `kestrith generate`: any family's script, or a whole metal, written with no
+// window and no display, from the same families and the same save code as
+// the windows. Each family starts from its window's default texts.
+
+#include "core/server.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+struct GenerateRequest
+{
+    struct Setting
+    {
+        QString family; // one family's word, or empty for every family
+        QString field;  // a field's design name
+        QString value;
+    };
+
+    QString family;                // ores, armor, swords, axes, bows or metal
+    QString entry;                 // the list entry, exactly as shown; empty for none
+    bool list = false;             // --list: describe the families instead
+    std::optional<QString> name;   // every family's txtName
+    std::optional<QString> colour; // every family's colour fields
+    QList<Setting> settings;       // --set, in the order given
+    std::optional<bool> arrow;     // the bow editor's "Yes"
+    std::optional<Server> server;  // for this run; else the remembered one
+    std::optional<QString> outputFile; // -o; without it the text goes to standard output
+};
+
+struct GenerateOutcome
+{
+    int exitCode = 0;
+    QByteArray out; // for standard output, exactly these bytes
+    QString error;  // for standard error: one line, ending in a line break
+};
+
+// Builds the script (or the listing) and, with an output file, saves it.
+GenerateOutcome runGenerate(const GenerateRequest &request);
+
+// The script text alone, as the windows would write it; nothing when the
+// request is refused, with the reason in *error.
+std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error);

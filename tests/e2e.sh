@@ -23,6 +23,7 @@ trap cleanup EXIT
 
 start_xvfb
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work}
+export XDG_CONFIG_HOME=$work/config # no server choice remembered from elsewhere
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -102,3 +103,13 @@ pick "$editor" frmBow "Crossbow"
 click "$editor" frmBow cmdGenerate
 click "$editor" frmBow cmdExit
 ends_with_status_0 '"X"'
+
+# Once for the maintained server, chosen for this run on the command line.
+"$kestrith" --server source-x >"$work/kestrith.log" 2>&1 &
+app=$!
+left=
+run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores-x.scp ores_default_sourcex.scp
+run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow-x.scp  bows_bow_yes_sourcex.scp
+menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
+click "$menu" frmChoice cmdQuit
+ends_with_status_0 '"&Quit" in Source-X mode'

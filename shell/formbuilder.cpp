@@ -2,6 +2,7 @@
 
 #include "designbutton.h"
 #include "icon.h"
+#include "singlelinefield.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -74,7 +75,7 @@ QWidget *createControl(const Control &c, QWidget *parent)
         return new DesignButton(c.text, parent, colourOf(c.colour));
     case Kind::TextBox: {
         auto *edit = new QLineEdit(c.text, parent);
-        edit->setValidator(new SingleLineValidator(edit));
+        edit->setValidator(new SingleLineFieldValidator(edit));
         edit->setCursorPosition(0);
         return edit;
     }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -69,12 +70,15 @@ inline int answeringModals(const std::function<void()> &action, const QList<Answ
         if (!modal || (modal == last && modal->isVisible()))
             return;
         last = modal;
-        if (opened < answers.size()) {
-            answers.at(opened++)(modal);
-        } else {
-            ++opened;
-            modal->close();
-        }
+        // Answered from the event loop rather than inside this timer's
+        // call, so that a window the answer opens is seen in turn.
+        const int index = opened++;
+        QTimer::singleShot(0, modal, [modal, index, &answers] {
+            if (index < answers.size())
+                answers.at(index)(modal);
+            else
+                modal->close();
+        });
     });
     poll.start();
     QTimer::singleShot(10000, &poll, [&poll] { poll.stop(); }); // never hang on a missing window

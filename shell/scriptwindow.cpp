@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QTextCursor>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -48,9 +49,24 @@ QString ScriptWindow::scriptText() const
     // The document keeps paragraphs (and Shift+Enter line separators) rather
     // than line ends; each becomes the CR LF of a script line. The raw text
     // keeps every other character, non-breaking spaces included.
-    QString text = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u"\r\n"_qs);
-    text.replace(QChar::LineSeparator, u"\r\n"_qs);
+    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
+    const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
+    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
+    if (breaks == 0)
+        return raw;
+    // In one pass: QString::replace() moves the rest of the text again for
+    // every few hundred breaks it finds, which made saving megabytes of short
+    // lines take a good part of a second.
+    QString text(raw.size() + breaks, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const QChar c : raw) {
+        if (isBreak(c)) {
+            *out++ = u'\r';
+            *out++ = u'\n';
+        } else {
+            *out++ = c;
+        }
+    }
     return text;
 }
 

@@ -62,14 +62,16 @@ using Answer = std::function<void(QWidget *)>;
 inline int answeringModals(const std::function<void()> &action, const QList<Answer> &answers)
 {
     int opened = 0;
-    QPointer<QWidget> last;
+    // A window answered once may be the active one again for a moment (a
+    // dialog whose own question just closed); it is not answered twice.
+    QList<QPointer<QWidget>> seen;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || (modal == last && modal->isVisible()))
+        if (!modal || seen.contains(modal))
             return;
-        last = modal;
+        seen.append(modal);
         // Answered from the event loop rather than inside this timer's
         // call, so that a window the answer opens is seen in turn.
         const int index = opened++;

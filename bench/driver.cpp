@@ -1,7 +1,7 @@
 // Runs Kestrith's benchmarks and prints a table, then one name=value line per
 // figure. Every ratio comes from paired runs (A B A B ...) in this one
 // invocation, comparing medians.
-//   bench_driver BARE_QT KESTRITH [PAIRS]
+//   bench_driver BARE_QT KESTRITH [PAIRS [WINDOW_BENCH FOLDER]]
 
 #include "generators/editors.h"
 
@@ -143,6 +143,47 @@ Pairs generationPairs(const Case &c, int pairs, const Inputs &in)
     return p;
 }
 
+// Runs program with args and reads its "A_NS B_NS" lines, one per pair.
+Pairs pairedLines(const char *program, QList<const char *> args)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::exit(1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    args.prepend(program);
+    args.append(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program, &actions, nullptr, const_cast<char **>(args.data()), environ) != 0) {
+        std::fprintf(stderr, "cannot start %s\n", program);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Pairs p;
+    for (const QString &line : QString::fromStdString(text).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList ab = line.split(u' ');
+        if (ab.size() == 2) {
+            p.a.append(ab.at(0).toDouble());
+            p.b.append(ab.at(1).toDouble());
+        }
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || p.a.isEmpty()) {
+        std::fprintf(stderr, "%s %s failed\n", program, args.at(1));
+        std::exit(1);
+    }
+    return p;
+}
+
 struct Figure
 {
     std::string name;
@@ -227,6 +268,15 @@ int main(int argc, char *argv[])
         figures.append({"generate_scaling", p.ratio(), 2.0,
                         QString::asprintf("%.2f ns/char", median(p.a)).toStdString(),
                         QString::asprintf("%.2f ns/char", median(p.b)).toStdString()});
+    }
+
+    if (argc > 5) {
+        const std::string count = std::to_string(pairs);
+        const Pairs press = pairedLines(argv[4], {"press", count.c_str()});
+        figures.append({"press_to_paint_vs_bare", press.ratio(), 1.10, QString::asprintf("%.2f ms", median(press.a) / 1e6).toStdString(),
+                        QString::asprintf("%.2f ms", median(press.b) / 1e6).toStdString()});
+        const Pairs save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
+        figures.append({"save_vs_bare_qsavefile", save.ratio(), 1.5, ms(median(save.a) / 1e6), ms(median(save.b) / 1e6)});
     }
 
     std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");

@@ -2,6 +2,7 @@
 
 #include "designbutton.h"
 #include "icon.h"
+#include "singlelinefield.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,10 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
-#include <QRadioButton>
-#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -22,34 +22,6 @@
 namespace Design {
 
 namespace {
-
-// Kestrith's fields are single-line: whatever way a line break arrives
-// (typing, paste, drop, setText), it becomes a space, so no field value can
-// add a line to a script.
-class SingleLineValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-
-    State validate(QString &input, int &pos) const override
-    {
-        QString out;
-        out.reserve(input.size());
-        int newPos = pos;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i);
-            if (c == u'\r' && i + 1 < input.size() && input.at(i + 1) == u'\n') {
-                if (i < pos)
-                    --newPos; // the pair becomes one space
-                continue;     // the '\n' that follows writes the space
-            }
-            out += (c == u'\r' || c == u'\n') ? QChar(u' ') : c;
-        }
-        input = out;
-        pos = newPos;
-        return Acceptable;
-    }
-};
 
 QRect geometryOf(const Control &c)
 {
@@ -189,7 +161,7 @@ QWidget *createControl(const Control &c, QWidget *parent)
         return new DesignButton(c.text, parent, colourOf(c.colour));
     case Kind::TextBox: {
         auto *edit = new QLineEdit(c.text, parent);
-        edit->setValidator(new SingleLineValidator(edit));
+        edit->setValidator(new SingleLineFieldValidator(edit));
         edit->setCursorPosition(0);
         return edit;
     }

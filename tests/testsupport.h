@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -21,36 +23,101 @@ struct SeenBox
     bool shown = false;
     QString title;
     QString text;
+    QString informativeText;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QList<QMessageBox::StandardButton> buttons;
+    QStringList buttonTexts;   // as shown, access keys removed
+    QString defaultButtonText; // the one Return presses
 };
+
+inline QString withoutAccessKey(QString text)
+{
+    return text.remove(u'&');
+}
+
+inline SeenBox readBox(const QMessageBox *box)
+{
+    SeenBox seen;
+    seen.shown = true;
+    seen.title = box->windowTitle();
+    seen.text = box->text();
+    seen.informativeText = box->informativeText();
+    seen.icon = box->icon();
+    for (QAbstractButton *b : box->buttons()) {
+        seen.buttons.append(box->standardButton(b));
+        seen.buttonTexts.append(withoutAccessKey(b->text()));
+    }
+    if (box->defaultButton())
+        seen.defaultButtonText = withoutAccessKey(box->defaultButton()->text());
+    return seen;
+}
+
+// One way of dealing with a modal window: it is called with the window and
+// must close it.
+using Answer = std::function<void(QWidget *)>;
+
+// Runs action, which is expected to open modal windows one after another, and
+// closes each with the next answer. A modal window beyond the answers is
+// rejected rather than left to hang the test. Returns how many opened.
+inline int answeringModals(const std::function<void()> &action, const QList<Answer> &answers)
+{
+    int opened = 0;
+    // A window answered once may be the active one again for a moment (a
+    // dialog whose own question just closed); it is not answered twice.
+    QList<QPointer<QWidget>> seen;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || seen.contains(modal))
+            return;
+        seen.append(modal);
+        // Answered from the event loop rather than inside this timer's
+        // call, so that a window the answer opens is seen in turn.
+        const int index = opened++;
+        QTimer::singleShot(0, modal, [modal, index, &answers] {
+            if (index < answers.size())
+                answers.at(index)(modal);
+            else
+                modal->close();
+        });
+    });
+    poll.start();
+    QTimer::singleShot(10000, &poll, [&poll] { poll.stop(); }); // never hang on a missing window
+    action();
+    return opened;
+}
+
+// Reads the message box into seen, runs whileOpen, then presses the button
+// with this text (OK by default).
+inline Answer pressOnBox(SeenBox &seen, const QString &buttonText = u"OK"_qs,
+                         const std::function<void()> &whileOpen = {})
+{
+    return [&seen, buttonText, whileOpen](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        seen = readBox(box);
+        if (whileOpen)
+            whileOpen();
+        for (QAbstractButton *b : box->buttons())
+            if (withoutAccessKey(b->text()) == buttonText) {
+                b->click();
+                return;
+            }
+        box->close();
+    };
+}
 
 // Clicks button, which is expected to open a modal message box; reads the box,
 // runs whileOpen (to look at the world while the box is up), then presses OK.
 inline SeenBox clickExpectingBox(QAbstractButton *button, const std::function<void()> &whileOpen = {})
 {
     SeenBox seen;
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [&seen, poll, whileOpen] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        poll->stop();
-        seen.shown = true;
-        seen.title = box->windowTitle();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        for (QAbstractButton *b : box->buttons())
-            seen.buttons.append(box->standardButton(b));
-        if (whileOpen)
-            whileOpen();
-        box->button(QMessageBox::Ok)->click();
-    });
-    poll->start();
-    QTimer::singleShot(5000, poll, [poll] { poll->stop(); }); // never hang on a missing box
-    QTest::mouseClick(button, Qt::LeftButton);
-    delete poll;
+    answeringModals([button] { QTest::mouseClick(button, Qt::LeftButton); },
+                    {pressOnBox(seen, u"OK"_qs, whileOpen)});
     return seen;
 }
 

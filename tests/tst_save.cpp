@@ -4,12 +4,22 @@
 
 #include "testsupport.h"
 
+#include "core/scriptfile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -56,17 +66,58 @@ private:
     QStringList m_args;
 };
 
-enum class Fault { EmptyName, Placeholder, QuestionMark, MissingFolder, Folder, NoPermission,
-                   ReadOnlyDisk, LockedFile, FullDisk, FullDiskShortText };
+struct stat statOf(const QString &path, bool followLinks = true)
+{
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(path);
+    if ((followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        st.st_mode = 0;
+    return st;
+}
+
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+}
+
+// Works as another user until the test ends (for a file whose owner cannot be
+// kept); needs root.
+class OtherUser
+{
+public:
+    OtherUser() = default;
+    Q_DISABLE_COPY_MOVE(OtherUser)
+    ~OtherUser()
+    {
+        if (m_active)
+            (void)::seteuid(0);
+    }
+    bool become(uid_t uid)
+    {
+        m_active = ::seteuid(uid) == 0;
+        return m_active;
+    }
+
+private:
+    bool m_active = false;
+};
+
+enum class Fault { LeadingSpace, TrailingSpace, OnlyASpace, MissingFolder,
+                   Folder, NoPermission, ReadOnlyDisk, LockedFile, FullDisk, FullDiskShortText };
+
+enum class Target { Fifo, LinkToFifo, DeviceNode, Socket, ForeignOwner, ReadOnlyFile, OwnerCannotBeKept, HardLink,
+                    ClosedFolderExistingFile, ClosedFolderNewFile, ReadOnlyBindMount, FullDisk, FullDiskHardLink };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Target)
 
 class TestSave : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void savesExactlyTheShownText();
@@ -74,17 +125,51 @@ private slots:
     void keepsPermissionsAndLinks();
     void failureSaysWhatFailedAndLosesNothing_data();
     void failureSaysWhatFailedAndLosesNothing();
+    void refusesNamesNoOneMeansLiterally_data();
+    void refusesNamesNoOneMeansLiterally();
+    void saveTargets_data();
+    void saveTargets();
+    void longPathIsCutInTheMiddle();
+    void asksOnceBeforeReplacing();
+    void wildcardOrEmptyNameOpensTheSaveDialog_data();
+    void wildcardOrEmptyNameOpensTheSaveDialog();
+    void saveDialogStartsWhereTheLastSaveWent();
+    void saveDialogsOwnQuestionCounts();
+    void ctrlSSaves();
 
 private:
-    SeenBox save(TestShell &t, const QString &name, const std::function<void()> &whileOpen = {})
+    // Presses Save with name in txtName, agrees if asked whether to replace
+    // the file, and returns the box that reports the outcome.
+    SeenBox save(TestShell &t, const QString &name, const std::function<void()> &whileOpen = {},
+                 int *asked = nullptr)
     {
         t.control<QLineEdit>(Window::frmCode, "txtName")->setText(name);
-        return clickExpectingBox(t.control<QAbstractButton>(Window::frmCode, "cmdSave"), whileOpen);
+        SeenBox result, question;
+        int questions = 0;
+        const Answer answer = [&](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (box && readBox(box).buttonTexts.contains(u"Replace"_qs)) {
+                ++questions;
+                pressOnBox(question, u"Replace"_qs)(modal);
+            } else {
+                pressOnBox(result, u"OK"_qs, whileOpen)(modal);
+            }
+        };
+        answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {answer, answer});
+        if (asked)
+            *asked = questions;
+        return result;
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previous;
 };
+
+void TestSave::initTestCase()
+{
+    // The dialog must be one the test can drive, whatever the desktop.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
 
 void TestSave::init()
 {
@@ -118,6 +203,7 @@ void TestSave::savesExactlyTheShownText()
     QCOMPARE(box.text, u"The file save was a success"_qs);
     QCOMPARE(box.icon, QMessageBox::Information);
     QCOMPARE(box.buttons, QList{QMessageBox::Ok});
+    QCOMPARE(box.informativeText, QDir::toNativeSeparators(m_dir->filePath(u"fire"_qs))); // where it went
     QCOMPARE(atSuccessBox, expected); // complete before the box appears
     QCOMPARE(readFile(m_dir->filePath(u"fire"_qs)), expected); // no BOM, no extension, in the current folder
     QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList{u"fire"_qs});
@@ -132,8 +218,11 @@ void TestSave::replacesTheWholeFile()
     t.shell.showWindow(Window::frmCode);
     writeFile(u"fire.scp"_qs, QByteArray(5000, 'x'));
     t.shell.scriptWindow()->setScriptText(u"A\r\nB"_qs);
-    QCOMPARE(save(t, u"fire.scp"_qs).title, u"Great!"_qs);
-    QCOMPARE(save(t, u"fire.scp"_qs).title, u"Great!"_qs);
+    int asked = 0;
+    QCOMPARE(save(t, u"fire.scp"_qs, {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 1); // a file this window did not write
+    QCOMPARE(save(t, u"fire.scp"_qs, {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
     QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("A\r\nB"));
 
     t.shell.scriptWindow()->setScriptText({});
@@ -166,12 +255,15 @@ void TestSave::failureSaysWhatFailedAndLosesNothing_data()
 {
     QTest::addColumn<Fault>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("empty name") << Fault::EmptyName << "No file name was given";
-    QTest::newRow("the *.scp placeholder") << Fault::Placeholder << "cannot contain * or ?";
-    QTest::newRow("a question mark") << Fault::QuestionMark << "cannot contain * or ?";
+    QTest::newRow("begins with a space") << Fault::LeadingSpace << "cannot begin or end with a space";
+    QTest::newRow("ends with a space") << Fault::TrailingSpace << "cannot begin or end with a space";
+    QTest::newRow("only a space") << Fault::OnlyASpace << "cannot begin or end with a space";
     QTest::newRow("missing folder") << Fault::MissingFolder << "The folder \"nowhere\" does not exist";
     QTest::newRow("a folder") << Fault::Folder << "It is a folder";
-    QTest::newRow("no permission") << Fault::NoPermission << (geteuid() == 0 ? "Operation not permitted" : "Permission denied");
+    QTest::newRow("new file, folder forbids it")
+        << Fault::NoPermission
+        << (u"The folder \"closed\" does not let a new file be made in it ("_qs
+            + (geteuid() == 0 ? u"Operation not permitted)"_qs : u"Permission denied)"_qs));
     QTest::newRow("read-only disk") << Fault::ReadOnlyDisk << "read-only";
     QTest::newRow("locked file") << Fault::LockedFile << "read-only or locked";
     QTest::newRow("full disk") << Fault::FullDisk << "No space left on device";
@@ -190,18 +282,19 @@ void TestSave::failureSaysWhatFailedAndLosesNothing()
     Undo undo;
 
     switch (fault) {
-    case Fault::EmptyName: break;
-    case Fault::Placeholder: name = u"*.scp"_qs; break;
-    case Fault::QuestionMark: name = u"fire?.scp"_qs; break;
+    case Fault::LeadingSpace: name = u" fire.scp"_qs; break;
+    case Fault::TrailingSpace: name = u"fire.scp "_qs; break;
+    case Fault::OnlyASpace: name = u" "_qs; break;
     case Fault::MissingFolder: name = u"nowhere/fire.scp"_qs; break;
     case Fault::Folder:
         QVERIFY(QDir().mkdir(u"adir"_qs));
         name = u"adir"_qs;
         break;
     case Fault::NoPermission:
+        // An existing file there is written in place (see saveTargets); a new
+        // one cannot be made.
         folder = m_dir->filePath(u"closed"_qs);
         QVERIFY(QDir().mkdir(folder));
-        writeFile(folder + u"/fire.scp"_qs, old);
         if (root) {
             // Root passes permission bits; an immutable folder still refuses.
             if (!run(u"chattr"_qs, {u"+i"_qs, folder}))
@@ -265,8 +358,10 @@ void TestSave::failureSaysWhatFailedAndLosesNothing()
     QCOMPARE(box.icon, QMessageBox::Warning);
     QCOMPARE(box.buttons, QList{QMessageBox::Ok});
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
-    if (!name.isEmpty())
+    if (!name.isEmpty()) {
         QVERIFY2(box.text.contains(u'"' + name + u'"'), qPrintable(box.text));
+        QCOMPARE(box.informativeText, QDir::toNativeSeparators(m_dir->filePath(name)));
+    }
     QCOMPARE(t.script(), text);
     QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), name);
     QVERIFY(t.isShown(Window::frmCode));
@@ -276,6 +371,425 @@ void TestSave::failureSaysWhatFailedAndLosesNothing()
         QCOMPARE(readFile(folder + u"/fire.scp"_qs), old);
     if (fault == Fault::NoPermission && !root)
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestSave::refusesNamesNoOneMeansLiterally_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    // The window opens its save dialog for the first three; a command line
+    // gets them as they are.
+    QTest::newRow("empty") << "" << "Could not save the script: No file name was given.";
+    QTest::newRow("the *.scp placeholder") << "*.scp" << "Could not save \"*.scp\": A file name cannot contain * or ?.";
+    QTest::newRow("a question mark") << "fire?.scp" << "Could not save \"fire?.scp\": A file name cannot contain * or ?.";
+    QTest::newRow("a wildcard folder") << "*/fire.scp" << "Could not save \"*/fire.scp\": A file name cannot contain * or ?.";
+    QTest::newRow("only a space") << " " << "Could not save \" \": A file name cannot begin or end with a space.";
+    QTest::newRow("a leading space") << " fire.scp" << "Could not save \" fire.scp\": A file name cannot begin or end with a space.";
+    QTest::newRow("a trailing space") << "dir/fire.scp " << "Could not save \"dir/fire.scp \": A file name cannot begin or end with a space.";
+    QTest::newRow("a trailing tab") << "fire.scp\t" << "Could not save \"fire.scp\t\": A file name cannot begin or end with a space.";
+}
+
+void TestSave::refusesNamesNoOneMeansLiterally()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    if (name.startsWith(u"dir/"))
+        QVERIFY(QDir().mkdir(u"dir"_qs));
+    const SaveOutcome outcome = saveScript(name, u"NAME=fire"_qs);
+    QVERIFY(!outcome.saved);
+    QCOMPARE(outcome.message, message);
+    QVERIFY(!QFileInfo::exists(name));
+    QCOMPARE(QDir().entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestSave::saveTargets_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("reason");
+    const QString notAFile = u"It is a device or a pipe, not a file."_qs;
+    QTest::newRow("FIFO") << Target::Fifo << false << notAFile;
+    QTest::newRow("symlink to a FIFO") << Target::LinkToFifo << false << notAFile;
+    QTest::newRow("device node") << Target::DeviceNode << false << notAFile;
+    QTest::newRow("socket") << Target::Socket << false << notAFile;
+    QTest::newRow("foreign owner nobody:nogroup 640") << Target::ForeignOwner << true << QString();
+    // Root may write it, and its mode stays; anyone else is refused.
+    QTest::newRow("read-only file") << Target::ReadOnlyFile << (geteuid() == 0)
+                                    << u"The file is read-only or locked."_qs;
+    QTest::newRow("owner that cannot be kept") << Target::OwnerCannotBeKept << true << QString();
+    QTest::newRow("hard link") << Target::HardLink << true << QString();
+    QTest::newRow("folder forbids new files, file exists") << Target::ClosedFolderExistingFile << true << QString();
+    QTest::newRow("folder forbids new files, new file")
+        << Target::ClosedFolderNewFile << false << u"The folder \"closed\" does not let a new file be made in it"_qs;
+    QTest::newRow("read-only bind mount") << Target::ReadOnlyBindMount << false << u"The disk it is on is read-only."_qs;
+    QTest::newRow("full disk") << Target::FullDisk << false << u"No space left on device."_qs;
+    QTest::newRow("full disk, hard link") << Target::FullDiskHardLink << false << u"No space left on device."_qs;
+}
+
+// saveScript() on its own, as the window and the command line both call it:
+// what is at the name afterwards, and what happened to its other names.
+void TestSave::saveTargets()
+{
+    QFETCH(Target, target);
+    QFETCH(bool, saved);
+    QFETCH(QString, reason);
+    const bool root = geteuid() == 0;
+    const QByteArray old = "the file that was there\r\n";
+    QString text = u"[ITEMDEF i_fire_arms]\r\nNAME=fire Arms"_qs;
+    QString name = u"fire.scp"_qs;
+    QString folder = m_dir->path();
+    QString otherName; // a second name of the same file
+    bool sameFile = false; // written in place: same inode afterwards
+    Undo undo;
+    OtherUser otherUser;
+
+    switch (target) {
+    case Target::Fifo:
+    case Target::LinkToFifo:
+        QCOMPARE(::mkfifo("fire.fifo", 0644), 0);
+        if (target == Target::LinkToFifo) {
+            QVERIFY(QFile::link(u"fire.fifo"_qs, u"fire.scp"_qs));
+            otherName = u"fire.fifo"_qs;
+        } else {
+            name = u"fire.fifo"_qs;
+        }
+        break;
+    case Target::DeviceNode:
+        if (!root)
+            QSKIP("making a device node needs root");
+        // /dev/null's own numbers, in a folder of the test's.
+        QCOMPARE(::mknod("fire.scp", S_IFCHR | 0666, makedev(1, 3)), 0);
+        break;
+    case Target::Socket: {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, "fire.scp");
+        const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+        ::close(fd);
+        QVERIFY(bound);
+        break;
+    }
+    case Target::ForeignOwner:
+        if (!root)
+            QSKIP("a file owned by another user needs root");
+        writeFile(name, old);
+        QCOMPARE(::chown("fire.scp", 65534, 65534), 0);
+        QCOMPARE(::chmod("fire.scp", 0640), 0);
+        break;
+    case Target::ReadOnlyFile:
+        writeFile(name, old);
+        QCOMPARE(::chmod("fire.scp", 0444), 0);
+        break;
+    case Target::OwnerCannotBeKept: {
+        if (!root)
+            QSKIP("a file owned by another user needs root");
+        // Root's file, writable by all, saved by nobody: the file aside
+        // could not be given root as its owner.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+        QVERIFY(QDir().mkdir(u"shared"_qs));
+        QCOMPARE(::chmod("shared", 0777), 0);
+        folder = m_dir->filePath(u"shared"_qs);
+        name = u"shared/fire.scp"_qs;
+        writeFile(name, old);
+        QCOMPARE(::chmod("shared/fire.scp", 0666), 0);
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || !otherUser.become(nobody->pw_uid))
+            QSKIP("cannot work as nobody here");
+        sameFile = true;
+        break;
+    }
+    case Target::HardLink:
+        writeFile(name, old);
+        QCOMPARE(::link("fire.scp", "other.scp"), 0);
+        otherName = u"other.scp"_qs;
+        sameFile = true;
+        break;
+    case Target::ClosedFolderExistingFile:
+    case Target::ClosedFolderNewFile:
+        folder = m_dir->filePath(u"closed"_qs);
+        QVERIFY(QDir().mkdir(folder));
+        name = u"closed/fire.scp"_qs;
+        if (target == Target::ClosedFolderExistingFile) {
+            writeFile(name, old);
+            sameFile = true;
+        }
+        if (root) {
+            if (!run(u"chattr"_qs, {u"+i"_qs, folder}))
+                QSKIP("chattr +i does not work here (needs e2fsprogs and an ext4-like file system)");
+            undo.set(u"chattr"_qs, {u"-i"_qs, folder});
+        } else {
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+            undo.set(u"chmod"_qs, {u"700"_qs, folder});
+        }
+        break;
+    case Target::ReadOnlyBindMount:
+        if (!root)
+            QSKIP("a read-only mount needs root");
+        folder = m_dir->filePath(u"ro"_qs);
+        QVERIFY(QDir().mkdir(folder));
+        name = u"ro/fire.scp"_qs;
+        writeFile(name, old);
+        if (!run(u"mount"_qs, {u"--bind"_qs, folder, folder}))
+            QSKIP("mount --bind is not permitted here");
+        undo.set(u"umount"_qs, {folder});
+        QVERIFY(run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, folder}));
+        break;
+    case Target::FullDisk:
+    case Target::FullDiskHardLink:
+        if (!root)
+            QSKIP("a full disk is simulated with a small tmpfs, which needs root");
+        folder = m_dir->filePath(u"small"_qs);
+        QVERIFY(QDir().mkdir(folder));
+        if (!run(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=16k"_qs, u"tmpfs"_qs, folder}))
+            QSKIP("mounting a tmpfs is not permitted here");
+        undo.set(u"umount"_qs, {folder});
+        name = u"small/fire.scp"_qs;
+        writeFile(name, old);
+        if (target == Target::FullDiskHardLink) {
+            // Written in place: the start of the old text is overwritten
+            // before the disk runs out, and must be written back.
+            QCOMPARE(::link("small/fire.scp", "small/other.scp"), 0);
+            otherName = u"small/other.scp"_qs;
+            sameFile = true;
+        }
+        text = QString(64 * 1024, u'x'); // more than the disk holds
+        break;
+    }
+    const struct stat before = statOf(name);
+    const struct stat linkBefore = statOf(name, false);
+    const QStringList entries = entriesOf(folder);
+
+    const SaveOutcome outcome = saveScript(name, text);
+
+    QCOMPARE(outcome.saved, saved);
+    QCOMPARE(outcome.path, m_dir->filePath(name));
+    if (!saved) {
+        QVERIFY2(outcome.message.startsWith(QStringLiteral("Could not save \"") + name + u"\": "_qs), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+    }
+    QCOMPARE(entriesOf(folder), entries); // nothing left aside, nothing taken away
+    const struct stat after = statOf(name);
+    QCOMPARE(after.st_mode, before.st_mode); // the same kind of node, the same mode
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(statOf(name, false).st_mode, linkBefore.st_mode); // a link stays a link
+    if (S_ISCHR(before.st_mode))
+        QCOMPARE(after.st_rdev, before.st_rdev);
+    if (sameFile || !saved)
+        QCOMPARE(after.st_ino, before.st_ino);
+    const QByteArray expected = saved ? text.toUtf8() : old;
+    if (S_ISREG(before.st_mode) || saved)
+        QCOMPARE(readFile(name), expected);
+    if (!otherName.isEmpty() && S_ISREG(statOf(otherName).st_mode)) {
+        QCOMPARE(statOf(otherName).st_ino, after.st_ino);
+        QCOMPARE(readFile(otherName), expected);
+    }
+}
+
+// The failure box names the full path, cut in the middle when it is long,
+// so that its start and the file's own name stay readable.
+void TestSave::longPathIsCutInTheMiddle()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    const QString name = QString(300, u'n') + u"/fire.scp"_qs;
+    const SeenBox box = save(t, name);
+    QCOMPARE(box.title, u"Save failed"_qs);
+    const QString full = QDir::toNativeSeparators(m_dir->filePath(name));
+    QVERIFY(box.informativeText.size() < full.size());
+    QVERIFY(box.informativeText.contains(QChar(0x2026)));
+    QVERIFY(box.informativeText.startsWith(QDir::toNativeSeparators(m_dir->path())));
+    QVERIFY(box.informativeText.endsWith(u"/fire.scp"_qs));
+}
+
+// A file the window did not write is replaced only once the user agrees,
+// and then without asking again in this run.
+void TestSave::asksOnceBeforeReplacing()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
+    writeFile(u"fire.scp"_qs, "old");
+    auto *saveButton = t.control<QAbstractButton>(Window::frmCode, "cmdSave");
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"fire.scp"_qs);
+
+    SeenBox question, result;
+    QCOMPARE(answeringModals([&] { QTest::mouseClick(saveButton, Qt::LeftButton); },
+                             {pressOnBox(question, u"Cancel"_qs)}),
+             1);
+    QCOMPARE(question.title, u"Replace file"_qs);
+    QCOMPARE(question.text, u"Replace \"fire.scp\"?"_qs);
+    QCOMPARE(question.informativeText, QStringLiteral("It already exists in ") + QDir::toNativeSeparators(m_dir->path()));
+    QCOMPARE(question.buttonTexts, (QStringList{u"Replace"_qs, u"Cancel"_qs}));
+    QCOMPARE(question.defaultButtonText, u"Cancel"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("old"));
+
+    // Return takes the default: still not replaced, and asked again.
+    const Answer pressReturn = [&](QWidget *box) {
+        question = readBox(qobject_cast<QMessageBox *>(box));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    QCOMPARE(answeringModals([&] { QTest::mouseClick(saveButton, Qt::LeftButton); }, {pressReturn}), 1);
+    QCOMPARE(question.text, u"Replace \"fire.scp\"?"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("old"));
+
+    QCOMPARE(answeringModals([&] { QTest::mouseClick(saveButton, Qt::LeftButton); },
+                             {pressOnBox(question, u"Replace"_qs), pressOnBox(result)}),
+             2);
+    QCOMPARE(result.title, u"Great!"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=fire"));
+
+    // Written by this window now, also under another spelling of its name.
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire2"_qs);
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(m_dir->filePath(u"./fire.scp"_qs));
+    QCOMPARE(answeringModals([&] { QTest::mouseClick(saveButton, Qt::LeftButton); }, {pressOnBox(result)}), 1);
+    QCOMPARE(result.title, u"Great!"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=fire2"));
+
+    // A new file is never asked about, nor is it once written.
+    int asked = -1;
+    QCOMPARE(save(t, u"new.scp"_qs, {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
+    QCOMPARE(save(t, u"new.scp"_qs, {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
+    // Another window (a new run) asks again.
+    TestShell next;
+    next.shell.showWindow(Window::frmCode);
+    QCOMPARE(save(next, u"new.scp"_qs, {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 1);
+}
+
+void TestSave::wildcardOrEmptyNameOpensTheSaveDialog_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");   // in the dialog; empty: cancel it
+    QTest::addColumn<QString>("savedAs"); // in the current folder
+    QTest::newRow("the *.scp placeholder") << "*.scp" << "fire" << "fire.scp";
+    QTest::newRow("empty") << "" << "fire" << "fire.scp";
+    QTest::newRow("a question mark") << "fire?.scp" << "fire.scp" << "fire.scp";
+    QTest::newRow("a suffix of its own") << "*" << "fire.txt" << "fire.txt";
+    QTest::newRow("cancelled") << "*.scp" << "" << "";
+}
+
+void TestSave::wildcardOrEmptyNameOpensTheSaveDialog()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QString, savedAs);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    nameField->setText(name);
+
+    QStringList filters;
+    QString directory;
+    bool saving = false;
+    SeenBox result;
+    const Answer inDialog = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        filters = dialog->nameFilters();
+        directory = dialog->directory().absolutePath();
+        saving = dialog->acceptMode() == QFileDialog::AcceptSave;
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+        QVERIFY(edit);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const int opened = answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {inDialog, pressOnBox(result)});
+
+    QCOMPARE(filters, QStringList{u"Sphere scripts (*.scp)"_qs});
+    QCOMPARE(directory, QDir::currentPath());
+    QVERIFY(saving);
+    if (savedAs.isEmpty()) {
+        QCOMPARE(opened, 1); // nothing after the dialog
+        QCOMPARE(nameField->text(), name);
+        QCOMPARE(entriesOf(m_dir->path()), QStringList());
+        return;
+    }
+    QCOMPARE(opened, 2);
+    QCOMPARE(result.title, u"Great!"_qs);
+    const QString path = QDir::toNativeSeparators(m_dir->filePath(savedAs));
+    QCOMPARE(nameField->text(), path);
+    QCOMPARE(result.informativeText, path);
+    QCOMPARE(entriesOf(m_dir->path()), QStringList{savedAs});
+    QCOMPARE(readFile(savedAs), QByteArray("NAME=fire"));
+}
+
+void TestSave::saveDialogStartsWhereTheLastSaveWent()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(QDir().mkdir(u"scripts"_qs));
+    QCOMPARE(save(t, u"scripts/fire.scp"_qs).title, u"Great!"_qs);
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"*.scp"_qs);
+    QString directory;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {[&](QWidget *modal) {
+                        if (auto *dialog = qobject_cast<QFileDialog *>(modal))
+                            directory = dialog->directory().absolutePath();
+                        modal->close();
+                    }});
+    QCOMPARE(directory, m_dir->filePath(u"scripts"_qs));
+}
+
+// Choosing an existing file in the dialog asks there; the window does not ask
+// a second time.
+void TestSave::saveDialogsOwnQuestionCounts()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
+    writeFile(u"fire.scp"_qs, "old");
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"*.scp"_qs);
+    SeenBox dialogsQuestion, result;
+    const Answer inDialog = [](QWidget *modal) {
+        auto *edit = modal->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+        QVERIFY(edit);
+        QTest::keyClicks(edit, u"fire"_qs);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const int opened = answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                                       {inDialog, pressOnBox(dialogsQuestion, u"Yes"_qs), pressOnBox(result)});
+    QCOMPARE(opened, 3);
+    QVERIFY2(dialogsQuestion.text.contains(u"already exists"), qPrintable(dialogsQuestion.text));
+    QCOMPARE(result.title, u"Great!"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=fire"));
+}
+
+void TestSave::ctrlSSaves()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QWidget *window = t.shell.window(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    nameField->setText(u"fire.scp"_qs);
+    for (QWidget *focus : {static_cast<QWidget *>(t.scriptBox()), static_cast<QWidget *>(nameField)}) {
+        // A shortcut needs its window active; the box before took that away.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        focus->setFocus();
+        SeenBox result;
+        QCOMPARE(answeringModals([&] { QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier); },
+                                 {pressOnBox(result)}),
+                 1);
+        QCOMPARE(result.title, u"Great!"_qs);
+    }
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=fire"));
+    QCOMPARE(t.script(), u"NAME=fire"_qs); // the key typed nothing
+    QCOMPARE(nameField->text(), u"fire.scp"_qs);
 }
 
 QTEST_MAIN(TestSave)

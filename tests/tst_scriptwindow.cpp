@@ -1,0 +1,99 @@
+// The script window's text: each new text is one step the user can undo and
+// redo, and what is shown is what a save writes, whatever line breaks
+// arrived.
+
+#include "testsupport.h"
+
+#include <QClipboard>
+#include <QLineEdit>
+
+class TestScriptWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void generateIsOneUndoableStep();
+    void shownIsSaved_data();
+    void shownIsSaved();
+};
+
+void TestScriptWindow::generateIsOneUndoableStep()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    const QString generated = t.script();
+    QPlainTextEdit *box = t.scriptBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, u"; by hand"_qs);
+    const QString edited = t.script();
+    QCOMPARE(edited, generated + u"; by hand"_qs);
+
+    auto *name = t.control<QLineEdit>(Window::frmOres, "txtName");
+    name->setText(u"Dark"_qs);
+    t.click(Window::frmOres, "cmdGenerate");
+    const QString dark = t.script();
+    QVERIFY(dark.contains(u"i_ore_dark"));
+    QCOMPARE(box->textCursor().position(), 0); // read from the top, as a fresh text
+
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), edited); // the hand edits are back, in one step
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.script(), dark);
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), edited);
+    QTest::keyClick(box, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(t.script(), dark);
+
+    // Any text set by the program, the first one included.
+    t.shell.scriptWindow()->setScriptText(u"A\r\nB"_qs);
+    QCOMPARE(t.script(), u"A\r\nB"_qs);
+    box->undo();
+    QCOMPARE(t.script(), dark);
+    box->undo();
+    QCOMPARE(t.script(), edited);
+    while (box->document()->isUndoAvailable())
+        box->undo();
+    QCOMPARE(t.script(), QString()); // before the first press
+}
+
+void TestScriptWindow::shownIsSaved_data()
+{
+    // The text document breaks a line at each of these; the script is saved
+    // with a CR LF wherever the window shows a new line.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("CR LF") << u"a\r\nb"_qs << u"a\r\nb"_qs;
+    QTest::newRow("LF") << u"a\nb"_qs << u"a\r\nb"_qs;
+    QTest::newRow("CR") << u"a\rb"_qs << u"a\r\nb"_qs;
+    QTest::newRow("line separator") << u"a\u2028b"_qs << u"a\r\nb"_qs;
+    QTest::newRow("paragraph separator") << u"a\u2029b"_qs << u"a\r\nb"_qs;
+    QTest::newRow("U+FDD0") << u"a\uFDD0b"_qs << u"a\r\nb"_qs;
+    QTest::newRow("U+FDD1") << u"a\uFDD1b"_qs << u"a\r\nb"_qs;
+    QTest::newRow("NEL and FF stay characters") << u"a\u0085b\u000cc"_qs << u"a\u0085b\u000cc"_qs;
+}
+
+void TestScriptWindow::shownIsSaved()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, saved);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    const int shownLines = int(saved.count(u"\r\n"_qs)) + 1;
+
+    t.shell.scriptWindow()->setScriptText(text);
+    QCOMPARE(t.script(), saved);
+    QCOMPARE(box->document()->lineCount(), shownLines);
+
+    t.shell.scriptWindow()->setScriptText({});
+    box->setFocus();
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(t.script(), saved);
+    QCOMPARE(box->document()->lineCount(), shownLines);
+}
+
+QTEST_MAIN(TestScriptWindow)
+#include "tst_scriptwindow.moc"

@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QActionGroup>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +44,36 @@ ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setAutoRepeat(false);
     connect(saveKey, &QShortcut::activated, this, &ScriptWindow::cmdSave_Click);
+
+    // The text's own menu (right button, the menu key or Shift+F10) also
+    // chooses the server the editors write for.
+    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    script->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(script, &QWidget::customContextMenuRequested, this, &ScriptWindow::showScriptMenu);
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), script, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(menuKey, &QShortcut::activated, this, [this, script] {
+        showScriptMenu(script->cursorRect().bottomRight());
+    });
+}
+
+void ScriptWindow::showScriptMenu(const QPoint &at)
+{
+    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
+    menu->setObjectName(QStringLiteral("scriptMenu"));
+    menu->addSeparator();
+    QMenu *servers = menu->addMenu(tr("Server"));
+    servers->setObjectName(QStringLiteral("serverMenu"));
+    auto *group = new QActionGroup(servers);
+    for (const ServerName &name : serverNames) {
+        QAction *choice = servers->addAction(name.title.toString());
+        choice->setCheckable(true);
+        choice->setChecked(name.server == m_shell.server());
+        group->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, server = name.server] { m_shell.chooseServer(server); });
+    }
+    // Points given for a scroll area are the viewport's.
+    menu->exec(script->viewport()->mapToGlobal(at));
 }
 
 QString ScriptWindow::scriptText() const

@@ -34,6 +34,7 @@ protected:
     void closeBox() override { cmdClose_Click(); }
 
 private:
+    void showScriptMenu(const QPoint &at);
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 

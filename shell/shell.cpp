@@ -1,5 +1,6 @@
 #include "shell.h"
 
+#include "core/settings.h"
 #include "editorwindow.h"
 #include "generators/editors.h"
 #include "mainmenu.h"
@@ -97,6 +98,12 @@ void Shell::setServer(Server server)
     const auto *editor = static_cast<const EditorWindow *>(window(m_generated->editor));
     if (const std::optional<QString> text = editor->script(server))
         setGeneratedScript(m_generated->editor, *text);
+}
+
+void Shell::chooseServer(Server server)
+{
+    setServer(server);
+    rememberServer(server);
 }
 
 ScriptWindow *Shell::scriptWindow()

@@ -48,6 +48,8 @@ public:
     // last "Generate Script" wrote; a text edited by hand is left alone.
     Server server() const { return m_server; }
     void setServer(Server server);
+    // The user's choice: as setServer, and remembered for the next run.
+    void chooseServer(Server server);
 
 private:
     std::unique_ptr<FormWindow> create(Window which);

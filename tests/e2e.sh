@@ -109,7 +109,37 @@ ends_with_status_0 '"X"'
 app=$!
 left=
 run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores-x.scp ores_default_sourcex.scp
-run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow-x.scp  bows_bow_yes_sourcex.scp
 menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
 click "$menu" frmChoice cmdQuit
 ends_with_status_0 '"&Quit" in Source-X mode'
+
+# --server held for that run only. Now the server is chosen in the script
+# text's menu, opened with the menu key: the ore text still as generated is
+# rewritten for Source-X, and the choice holds in the next run.
+"$kestrith" >"$work/kestrith.log" 2>&1 &
+app=$!
+menu=$(window "Kestrith 1.0") || fail "no main menu"
+click "$menu" frmChoice cmdOres
+ores=$(window "Kestrith 1.0" "$menu") || fail "frmOres did not open"
+click "$ores" frmOres cmdGenerate
+code=$(window "Kestrith 1.0 Code Window") || fail "no script window"
+click "$code" frmCode txtScript
+# The menu's last entry is "Server"; its submenu opens on its first entry.
+xdotool key Menu
+sleep 0.4
+xdotool key Up Right
+sleep 0.3
+xdotool key Down Return
+sleep 0.3
+save_as ores-menu.scp
+expect_file ores-menu.scp ores_default_sourcex.scp
+click "$ores" frmOres cmdExit
+ends_with_status_0 '"X" after choosing Source-X'
+
+"$kestrith" >"$work/kestrith.log" 2>&1 &
+app=$!
+left=
+run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow-x.scp  bows_bow_yes_sourcex.scp
+menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
+click "$menu" frmChoice cmdQuit
+ends_with_status_0 '"&Quit" with Source-X remembered'

@@ -1,0 +1,211 @@
+// Choosing the server: the script window's menu, what a switch does to the
+// text, and the choice kept for the next run (in a settings folder of the
+// test's own).
+
+#include "core/settings.h"
+#include "shell/startup.h"
+#include "testsupport.h"
+
+#include <QActionGroup>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// How the user opens the script text's menu. The menu key is the system's
+// to turn into a context-menu request, as it does for the right button; the
+// end-to-end test presses it for real.
+enum class Opening { RightButton, ShiftF10 };
+
+// Opens the script text's menu as the system delivers the user's press to
+// the active window, hands the "Server" submenu's actions to look, and
+// closes the menu.
+void withServerMenu(TestShell &t, Opening opening, const std::function<void(QList<QAction *>)> &look)
+{
+    FormWindow *window = t.shell.window(Window::frmCode);
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    t.scriptBox()->setFocus();
+    QTRY_VERIFY(t.scriptBox()->hasFocus());
+
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        if (auto *servers = menu->findChild<QMenu *>(u"serverMenu"_qs)) {
+            seen = withoutAccessKey(servers->title()) == u"Server";
+            look(servers->actions());
+        }
+        menu->close();
+    });
+    poll.start();
+    if (opening == Opening::ShiftF10) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint at = t.scriptBox()->mapTo(window, t.scriptBox()->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    }
+    QTRY_VERIFY(seen);
+}
+
+void generate(TestShell &t, Window editor, const QString &entry)
+{
+    t.shell.showWindow(editor);
+    auto *list = t.control<QListWidget>(editor, "List1");
+    list->findItems(entry, Qt::MatchExactly).first()->setSelected(true);
+    t.click(editor, "cmdGenerate");
+}
+
+QString expected(const Editor &e, const QString &entry, Server server)
+{
+    Inputs in = defaultInputs(e.form);
+    in.selected = entry;
+    return e.family.generate(in, server).value();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Opening)
+
+class TestServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void menuOffersBothServers_data();
+    void menuOffersBothServers();
+    void switchRewritesAnUneditedText();
+    void switchLeavesAnEditedTextAlone();
+    void choiceSurvivesARestart();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestServer::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TestServer::init()
+{
+    QDir(m_settings.path()).removeRecursively();
+    QDir().mkpath(m_settings.path());
+    QCOMPARE(rememberedServer(), Server::Sphere55i); // the first run's choice
+}
+
+void TestServer::menuOffersBothServers_data()
+{
+    QTest::addColumn<Opening>("opening");
+    QTest::newRow("right button") << Opening::RightButton;
+    QTest::newRow("Shift+F10") << Opening::ShiftF10;
+}
+
+void TestServer::menuOffersBothServers()
+{
+    QFETCH(Opening, opening);
+    TestShell t;
+    withServerMenu(t, opening, [](const QList<QAction *> &actions) {
+        QCOMPARE(actions.size(), 2);
+        QCOMPARE(actions.at(0)->text(), u"Sphere 55i"_qs);
+        QCOMPARE(actions.at(1)->text(), u"Sphere Source-X"_qs);
+        for (QAction *a : actions) {
+            QVERIFY(a->isCheckable());
+            QVERIFY(a->actionGroup() && a->actionGroup()->isExclusive());
+        }
+        QVERIFY(actions.at(0)->isChecked());
+        QVERIFY(!actions.at(1)->isChecked());
+        actions.at(1)->trigger();
+    });
+    QCOMPARE(t.shell.server(), Server::SourceX);
+    QCOMPARE(rememberedServer(), Server::SourceX);
+    withServerMenu(t, opening, [](const QList<QAction *> &actions) {
+        QVERIFY(actions.at(1)->isChecked()); // the menu shows the choice made
+        QVERIFY(!actions.at(0)->isChecked());
+    });
+}
+
+void TestServer::switchRewritesAnUneditedText()
+{
+    TestShell t;
+    generate(t, Window::frmAxes, u"PickAxe"_qs);
+    const QString for55i = expected(axesEditor(), u"PickAxe"_qs, Server::Sphere55i);
+    QCOMPARE(t.script(), for55i);
+
+    t.shell.chooseServer(Server::SourceX);
+    QCOMPARE(t.script(), expected(axesEditor(), u"PickAxe"_qs, Server::SourceX));
+
+    // From the editor's values as they are at the switch.
+    t.control<QLineEdit>(Window::frmAxes, "txtName")->setText(u"Gold"_qs);
+    t.shell.chooseServer(Server::Sphere55i);
+    QVERIFY(t.script().startsWith(u"[ITEMDEF i_gold_pickaxe]\r\n"));
+    QVERIFY(t.script().contains(u"\r\nTYPE=13\r\nID=i_pickaxe\r\n"));
+
+    // The rewrite is one step back, like any new text.
+    t.scriptBox()->setFocus();
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), expected(axesEditor(), u"PickAxe"_qs, Server::SourceX));
+}
+
+void TestServer::switchLeavesAnEditedTextAlone()
+{
+    TestShell t;
+    generate(t, Window::frmBow, u"Heavy Crossbow"_qs);
+    t.scriptBox()->setFocus();
+    t.scriptBox()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(t.scriptBox(), u" ; checked by hand"_qs);
+    const QString edited = t.script();
+
+    t.shell.chooseServer(Server::SourceX);
+    QCOMPARE(t.script(), edited);
+    // The choice applies from the next press.
+    t.click(Window::frmBow, "cmdGenerate");
+    QCOMPARE(t.script(), expected(bowEditor(), u"Heavy Crossbow"_qs, Server::SourceX));
+
+    // A text that no press wrote (or that was typed over) is never rewritten.
+    t.scriptBox()->selectAll();
+    QTest::keyClicks(t.scriptBox(), u"mine"_qs);
+    t.shell.chooseServer(Server::Sphere55i);
+    QCOMPARE(t.script(), u"mine"_qs);
+}
+
+void TestServer::choiceSurvivesARestart()
+{
+    {
+        TestShell first;
+        startKestrith(first.shell);
+        QCOMPARE(first.shell.server(), Server::Sphere55i);
+        first.shell.chooseServer(Server::SourceX);
+    }
+    {
+        TestShell second;
+        startKestrith(second.shell);
+        QCOMPARE(second.shell.server(), Server::SourceX);
+    }
+    {
+        // --server holds for its run only.
+        TestShell once;
+        startKestrith(once.shell, Server::Sphere55i);
+        QCOMPARE(once.shell.server(), Server::Sphere55i);
+    }
+    QCOMPARE(rememberedServer(), Server::SourceX);
+
+    // A value written by hand that this version does not know falls back to 55i.
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Kestrith"_qs, u"Kestrith"_qs)
+        .setValue(u"server"_qs, u"sphere-x"_qs);
+    QCOMPARE(rememberedServer(), Server::Sphere55i);
+}
+
+QTEST_MAIN(TestServer)
+#include "tst_server.moc"

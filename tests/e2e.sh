@@ -8,7 +8,7 @@ set -euo pipefail
 kestrith=$(realpath "$1") designpoint=$(realpath "$2") data=$(realpath "$3")
 . "$(dirname "$0")/../tools/xdrive.sh"
 
-for tool in Xvfb xdotool xdpyinfo; do
+for tool in Xvfb xdotool xdpyinfo xclip; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -16,6 +16,7 @@ work=$(mktemp -d)
 xvfb= app=
 cleanup() {
     [ -n "$app" ] && kill "$app" 2>/dev/null || true
+    pkill -f "xclip -selection clipboard -display $DISPLAY" 2>/dev/null || true
     [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -143,3 +144,24 @@ run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow-x.scp  bows_bow_yes
 menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
 click "$menu" frmChoice cmdQuit
 ends_with_status_0 '"&Quit" with Source-X remembered'
+
+# A name pasted through the real clipboard with every character that would
+# break a line (CR LF, U+2028, U+2029, NEL, VT, FF, U+FDD0, U+FDD1): each
+# becomes one space, so the saved text keeps its 36 lines.
+"$kestrith" --server 55i >"$work/kestrith.log" 2>&1 &
+app=$!
+menu=$(window "Kestrith 1.0") || fail "no main menu"
+click "$menu" frmChoice cmdOres
+ores=$(window "Kestrith 1.0" "$menu") || fail "frmOres did not open"
+printf 'Fire\r\n\xe2\x80\xa8\xe2\x80\xa9\xc2\x85\x0b\x0c\xef\xb7\x90\xef\xb7\x91X' |
+    xclip -selection clipboard -display "$DISPLAY"
+click "$ores" frmOres txtName
+xdotool key ctrl+a ctrl+v
+sleep 0.3
+click "$ores" frmOres cmdGenerate
+save_as pasted.scp
+sed 's/fire/fire        x/g' "$data/ores_default.scp" >"$work/pasted-expected.scp"
+cmp "$work/pasted.scp" "$work/pasted-expected.scp" || fail "the pasted name broke the ore text"
+echo "ok: a pasted name with line breaks stays on its lines"
+click "$ores" frmOres cmdExit
+ends_with_status_0 '"X" after the paste'

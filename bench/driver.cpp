@@ -43,8 +43,16 @@ struct StartRun
     double maxRssMb;
 };
 
-// Starts program, reads the line it prints at its first paint, and waits for it.
-StartRun startOnce(const char *program, const char *mode)
+struct Output
+{
+    std::string text;
+    bool succeeded;        // ended normally with status 0
+    long long startedNs;   // when it was started, on the monotonic clock
+};
+
+// Runs program with args, collects what it writes to standard output, and
+// waits for it to end.
+Output run(const char *program, QList<const char *> args)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -53,30 +61,37 @@ StartRun startOnce(const char *program, const char *mode)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char *argv[] = {const_cast<char *>(program), const_cast<char *>(mode), nullptr};
+    args.prepend(program);
+    args.append(nullptr);
     pid_t pid = 0;
     const long long started = monotonicNs();
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+    if (posix_spawn(&pid, program, &actions, nullptr, const_cast<char **>(args.data()), environ) != 0) {
         std::fprintf(stderr, "cannot start %s\n", program);
         std::exit(1);
     }
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
-    char buffer[256];
+    char buffer[4096];
     for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
         text.append(buffer, static_cast<size_t>(n));
     close(out[0]);
     int status = 0;
     waitpid(pid, &status, 0);
+    return {text, WIFEXITED(status) && WEXITSTATUS(status) == 0, started};
+}
+
+// Starts program, reads the line it prints at its first paint, and waits for it.
+StartRun startOnce(const char *program, const char *mode)
+{
+    const Output o = run(program, {mode});
     long long paint = 0;
     long rss = 0;
-    if (std::sscanf(text.c_str(), "paint_ns=%lld maxrss_kb=%ld", &paint, &rss) != 2 || !WIFEXITED(status)
-        || WEXITSTATUS(status) != 0) {
+    if (std::sscanf(o.text.c_str(), "paint_ns=%lld maxrss_kb=%ld", &paint, &rss) != 2 || !o.succeeded) {
         std::fprintf(stderr, "%s %s did not report its first paint (is DISPLAY set?)\n", program, mode);
         std::exit(1);
     }
-    return {(paint - started) / 1e6, rss / 1024.0};
+    return {(paint - o.startedNs) / 1e6, rss / 1024.0};
 }
 
 struct Pairs
@@ -144,41 +159,19 @@ Pairs generationPairs(const Case &c, int pairs, const Inputs &in)
 }
 
 // Runs program with args and reads its "A_NS B_NS" lines, one per pair.
-Pairs pairedLines(const char *program, QList<const char *> args)
+Pairs pairedLines(const char *program, const QList<const char *> &args)
 {
-    int out[2];
-    if (pipe(out) != 0)
-        std::exit(1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    args.prepend(program);
-    args.append(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program, &actions, nullptr, const_cast<char **>(args.data()), environ) != 0) {
-        std::fprintf(stderr, "cannot start %s\n", program);
-        std::exit(1);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<size_t>(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const Output o = run(program, args);
     Pairs p;
-    for (const QString &line : QString::fromStdString(text).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString &line : QString::fromStdString(o.text).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList ab = line.split(u' ');
         if (ab.size() == 2) {
             p.a.append(ab.at(0).toDouble());
             p.b.append(ab.at(1).toDouble());
         }
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || p.a.isEmpty()) {
-        std::fprintf(stderr, "%s %s failed\n", program, args.at(1));
+    if (!o.succeeded || p.a.isEmpty()) {
+        std::fprintf(stderr, "%s %s failed\n", program, args.value(0, ""));
         std::exit(1);
     }
     return p;

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -21,9 +23,17 @@ int finish(const GenerateOutcome &outcome)
     // The script's CR LF go out as they are, not as CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    std::fwrite(outcome.out.constData(), 1, size_t(outcome.out.size()), stdout);
+    const bool written = std::fwrite(outcome.out.constData(), 1, size_t(outcome.out.size()), stdout)
+                             == size_t(outcome.out.size())
+                         && std::fflush(stdout) == 0;
     std::fputs(qPrintable(outcome.error), stderr);
-    return std::fflush(stdout) == 0 ? outcome.exitCode : 1;
+    if (!written) {
+        // A full disk or a closed pipe: the text did not all arrive.
+        std::fprintf(stderr, "%s: could not write to standard output: %s\n", qPrintable(AppInfo::executable()),
+                     std::strerror(errno));
+        return 1;
+    }
+    return outcome.exitCode;
 }
 
 } // namespace

@@ -386,6 +386,18 @@ void TestCli::realProcess()
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), built(oresEditor(), {}, Server::Sphere55i).toUtf8());
 
+#ifdef Q_OS_LINUX
+    // Standard output on a full disk: said, and not a success.
+    {
+        QProcess full;
+        full.setStandardOutputFile(u"/dev/full"_qs);
+        full.start(QStringLiteral(KESTRITH_PROGRAM), {u"generate"_qs, u"metal"_qs});
+        QVERIFY(full.waitForFinished(30000));
+        QCOMPARE(full.exitCode(), 1);
+        QVERIFY(full.readAllStandardError().contains("could not write to standard output: No space left on device"));
+    }
+#endif
+
     // No display is needed for any of it, and none is asked for: the
     // windows without one end with one line and status 1.
     r = run({}, work.path(), config.path());

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <optional>
 
 #include <pwd.h>
 #include <sys/socket.h>
@@ -65,6 +66,46 @@ private:
     QString m_program;
     QStringList m_args;
 };
+
+// Ways to make a folder refuse what a save needs. Each returns why it cannot
+// be done here (the test then skips), or nothing; undo puts things back.
+std::optional<QString> closeFolder(const QString &folder, bool root, Undo &undo)
+{
+    if (root) {
+        // Root passes permission bits; an immutable folder still refuses.
+        if (!run(u"chattr"_qs, {u"+i"_qs, folder}))
+            return u"chattr +i does not work here (needs e2fsprogs and an ext4-like file system)"_qs;
+        undo.set(u"chattr"_qs, {u"-i"_qs, folder});
+    } else {
+        if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+            return u"the folder's permissions cannot be changed"_qs;
+        undo.set(u"chmod"_qs, {u"700"_qs, folder});
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> mountReadOnly(const QString &folder, bool root, Undo &undo)
+{
+    if (!root)
+        return u"a read-only mount needs root"_qs;
+    if (!run(u"mount"_qs, {u"--bind"_qs, folder, folder}))
+        return u"mount --bind is not permitted here"_qs;
+    undo.set(u"umount"_qs, {folder});
+    if (!run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, folder}))
+        return u"a bind mount cannot be made read-only here"_qs;
+    return std::nullopt;
+}
+
+// A disk of 16 KiB, so that a long text fills it.
+std::optional<QString> mountSmallDisk(const QString &folder, bool root, Undo &undo)
+{
+    if (!root)
+        return u"a full disk is simulated with a small tmpfs, which needs root"_qs;
+    if (!run(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=16k"_qs, u"tmpfs"_qs, folder}))
+        return u"mounting a tmpfs is not permitted here"_qs;
+    undo.set(u"umount"_qs, {folder});
+    return std::nullopt;
+}
 
 struct stat statOf(const QString &path, bool followLinks = true)
 {
@@ -295,26 +336,16 @@ void TestSave::failureSaysWhatFailedAndLosesNothing()
         // one cannot be made.
         folder = m_dir->filePath(u"closed"_qs);
         QVERIFY(QDir().mkdir(folder));
-        if (root) {
-            // Root passes permission bits; an immutable folder still refuses.
-            if (!run(u"chattr"_qs, {u"+i"_qs, folder}))
-                QSKIP("chattr +i does not work here (needs e2fsprogs and an ext4-like file system)");
-            undo.set(u"chattr"_qs, {u"-i"_qs, folder});
-        } else {
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-        }
+        if (const auto why = closeFolder(folder, root, undo))
+            QSKIP(qPrintable(*why));
         name = u"closed/fire.scp"_qs;
         break;
     case Fault::ReadOnlyDisk:
-        if (!root)
-            QSKIP("a read-only mount needs root");
         folder = m_dir->filePath(u"ro"_qs);
         QVERIFY(QDir().mkdir(folder));
         writeFile(folder + u"/fire.scp"_qs, old);
-        if (!run(u"mount"_qs, {u"--bind"_qs, folder, folder}))
-            QSKIP("mount --bind is not permitted here");
-        undo.set(u"umount"_qs, {folder});
-        QVERIFY(run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, folder}));
+        if (const auto why = mountReadOnly(folder, root, undo))
+            QSKIP(qPrintable(*why));
         name = u"ro/fire.scp"_qs;
         break;
     case Fault::LockedFile:
@@ -328,13 +359,10 @@ void TestSave::failureSaysWhatFailedAndLosesNothing()
         break;
     case Fault::FullDisk:
     case Fault::FullDiskShortText:
-        if (!root)
-            QSKIP("a full disk is simulated with a small tmpfs, which needs root");
         folder = m_dir->filePath(u"small"_qs);
         QVERIFY(QDir().mkdir(folder));
-        if (!run(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=16k"_qs, u"tmpfs"_qs, folder}))
-            QSKIP("mounting a tmpfs is not permitted here");
-        undo.set(u"umount"_qs, {folder});
+        if (const auto why = mountSmallDisk(folder, root, undo))
+            QSKIP(qPrintable(*why));
         writeFile(folder + u"/fire.scp"_qs, old);
         if (fault == Fault::FullDisk) {
             text = QString(64 * 1024, u'x'); // more than the disk holds
@@ -515,36 +543,23 @@ void TestSave::saveTargets()
             writeFile(name, old);
             sameFile = true;
         }
-        if (root) {
-            if (!run(u"chattr"_qs, {u"+i"_qs, folder}))
-                QSKIP("chattr +i does not work here (needs e2fsprogs and an ext4-like file system)");
-            undo.set(u"chattr"_qs, {u"-i"_qs, folder});
-        } else {
-            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-            undo.set(u"chmod"_qs, {u"700"_qs, folder});
-        }
+        if (const auto why = closeFolder(folder, root, undo))
+            QSKIP(qPrintable(*why));
         break;
     case Target::ReadOnlyBindMount:
-        if (!root)
-            QSKIP("a read-only mount needs root");
         folder = m_dir->filePath(u"ro"_qs);
         QVERIFY(QDir().mkdir(folder));
         name = u"ro/fire.scp"_qs;
         writeFile(name, old);
-        if (!run(u"mount"_qs, {u"--bind"_qs, folder, folder}))
-            QSKIP("mount --bind is not permitted here");
-        undo.set(u"umount"_qs, {folder});
-        QVERIFY(run(u"mount"_qs, {u"-o"_qs, u"remount,bind,ro"_qs, folder}));
+        if (const auto why = mountReadOnly(folder, root, undo))
+            QSKIP(qPrintable(*why));
         break;
     case Target::FullDisk:
     case Target::FullDiskHardLink:
-        if (!root)
-            QSKIP("a full disk is simulated with a small tmpfs, which needs root");
         folder = m_dir->filePath(u"small"_qs);
         QVERIFY(QDir().mkdir(folder));
-        if (!run(u"mount"_qs, {u"-t"_qs, u"tmpfs"_qs, u"-o"_qs, u"size=16k"_qs, u"tmpfs"_qs, folder}))
-            QSKIP("mounting a tmpfs is not permitted here");
-        undo.set(u"umount"_qs, {folder});
+        if (const auto why = mountSmallDisk(folder, root, undo))
+            QSKIP(qPrintable(*why));
         name = u"small/fire.scp"_qs;
         writeFile(name, old);
         if (target == Target::FullDiskHardLink) {

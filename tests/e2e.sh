@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End to end: the real kestrith under Xvfb, driven by xdotool at the places the
 # design tables give. Each editor generates its worked example, the script
-# window saves it, and the saved bytes must equal the expected file exactly.
-# Finally "&Quit" must end the process with status 0.
+# window saves it, and the saved bytes must equal the expected file exactly;
+# "&Quit" and "X" must end the process with status 0. Then the same for
+# Source-X, chosen by --server and by the menu key in the script window (and
+# remembered for the next run), and a name pasted through the real clipboard.
 #   e2e.sh KESTRITH DESIGNPOINT DATA_DIR
 set -euo pipefail
 kestrith=$(realpath "$1") designpoint=$(realpath "$2") data=$(realpath "$3")

@@ -58,9 +58,20 @@ expect_file() { # FILE FIXTURE
     echo "ok: $1"
 }
 
+start() { # [OPTION...]: a new kestrith, on its main menu
+    "$kestrith" "$@" >"$work/kestrith.log" 2>&1 &
+    app=$!
+    left=
+    menu=$(window "Kestrith 1.0") || fail "no main menu"
+}
+
+open_editor() { # MENU_BUTTON FORM: from the main menu; sets $editor
+    click "$menu" frmChoice "$1"
+    editor=$(window "Kestrith 1.0" "$menu") || fail "$2 did not open"
+}
+
 cd "$work"
-"$kestrith" >"$work/kestrith.log" 2>&1 &
-app=$!
+start
 
 run_editor() { # MENU_BUTTON FORM CAPTION ENTRY FILE FIXTURE
     local menu editor
@@ -74,7 +85,6 @@ run_editor() { # MENU_BUTTON FORM CAPTION ENTRY FILE FIXTURE
     click "$editor" "$2" cmdFinish
     left=$editor
 }
-left=
 
 run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores.scp   ores_default.scp
 run_editor cmdArmor  frmArmors "Kestrith 1.0" "Arms"     arms.scp   armors_arms.scp
@@ -92,39 +102,33 @@ ends_with_status_0() { # WHAT
     echo "ok: $1 ended kestrith with status 0"
 }
 
-menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
-click "$menu" frmChoice cmdQuit
-ends_with_status_0 '"&Quit"'
+quit() { # WHAT: "&Quit" on the menu the last editor went back to
+    menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
+    click "$menu" frmChoice cmdQuit
+    ends_with_status_0 "\"&Quit\"$1"
+}
+
+quit ""
 
 # "X" on an editor ends it just the same, unsaved text and all.
-"$kestrith" >"$work/kestrith.log" 2>&1 &
-app=$!
-menu=$(window "Kestrith 1.0") || fail "no main menu"
-click "$menu" frmChoice cmdBow
-editor=$(window "Kestrith 1.0" "$menu") || fail "frmBow did not open"
+start
+open_editor cmdBow frmBow
 pick "$editor" frmBow "Crossbow"
 click "$editor" frmBow cmdGenerate
 click "$editor" frmBow cmdExit
 ends_with_status_0 '"X"'
 
 # Once for the maintained server, chosen for this run on the command line.
-"$kestrith" --server source-x >"$work/kestrith.log" 2>&1 &
-app=$!
-left=
+start --server source-x
 run_editor cmdOres   frmOres   "Kestrith 1.0" ""         ores-x.scp ores_default_sourcex.scp
-menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
-click "$menu" frmChoice cmdQuit
-ends_with_status_0 '"&Quit" in Source-X mode'
+quit " in Source-X mode"
 
 # --server held for that run only. Now the server is chosen in the script
 # text's menu, opened with the menu key: the ore text still as generated is
 # rewritten for Source-X, and the choice holds in the next run.
-"$kestrith" >"$work/kestrith.log" 2>&1 &
-app=$!
-menu=$(window "Kestrith 1.0") || fail "no main menu"
-click "$menu" frmChoice cmdOres
-ores=$(window "Kestrith 1.0" "$menu") || fail "frmOres did not open"
-click "$ores" frmOres cmdGenerate
+start
+open_editor cmdOres frmOres
+click "$editor" frmOres cmdGenerate
 code=$(window "Kestrith 1.0 Code Window") || fail "no script window"
 click "$code" frmCode txtScript
 # The menu's last entry is "Server"; its submenu opens on its first entry.
@@ -136,34 +140,27 @@ xdotool key Down Return
 sleep 0.3
 save_as ores-menu.scp
 expect_file ores-menu.scp ores_default_sourcex.scp
-click "$ores" frmOres cmdExit
+click "$editor" frmOres cmdExit
 ends_with_status_0 '"X" after choosing Source-X'
 
-"$kestrith" >"$work/kestrith.log" 2>&1 &
-app=$!
-left=
+start
 run_editor cmdBow    frmBow    "Kestrith 1.0" "Bow"      bow-x.scp  bows_bow_yes_sourcex.scp
-menu=$(window "Kestrith 1.0" "$left") || fail "no main menu at the end"
-click "$menu" frmChoice cmdQuit
-ends_with_status_0 '"&Quit" with Source-X remembered'
+quit " with Source-X remembered"
 
 # A name pasted through the real clipboard with every character that would
 # break a line (CR LF, U+2028, U+2029, NEL, VT, FF, U+FDD0, U+FDD1): each
 # becomes one space, so the saved text keeps its 36 lines.
-"$kestrith" --server 55i >"$work/kestrith.log" 2>&1 &
-app=$!
-menu=$(window "Kestrith 1.0") || fail "no main menu"
-click "$menu" frmChoice cmdOres
-ores=$(window "Kestrith 1.0" "$menu") || fail "frmOres did not open"
+start --server 55i
+open_editor cmdOres frmOres
 printf 'Fire\r\n\xe2\x80\xa8\xe2\x80\xa9\xc2\x85\x0b\x0c\xef\xb7\x90\xef\xb7\x91X' |
     xclip -selection clipboard -display "$DISPLAY"
-click "$ores" frmOres txtName
+click "$editor" frmOres txtName
 xdotool key ctrl+a ctrl+v
 sleep 0.3
-click "$ores" frmOres cmdGenerate
+click "$editor" frmOres cmdGenerate
 save_as pasted.scp
 sed 's/fire/fire        x/g' "$data/ores_default.scp" >"$work/pasted-expected.scp"
 cmp "$work/pasted.scp" "$work/pasted-expected.scp" || fail "the pasted name broke the ore text"
 echo "ok: a pasted name with line breaks stays on its lines"
-click "$ores" frmOres cmdExit
+click "$editor" frmOres cmdExit
 ends_with_status_0 '"X" after the paste'

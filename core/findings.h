@@ -1,0 +1,43 @@
+#pragma once
+
+// What the server would make of a script before it is written: names that
+// clash with the shard's, names used that nothing defines, values the server
+// would misread, and a file it would never load. One pure function gives the
+// list; the save question, the command line, `kestrith check` and the marks in
+// the script window all read the same list.
+
+#include <QList>
+#include <QString>
+
+class ShardIndex;
+
+struct Finding
+{
+    enum class Kind {
+        Clash,   // a name the text defines that another file of the shard defines
+        Unknown, // a name the text uses that neither the shard nor the text defines
+        Misread, // a value the server would read otherwise than meant
+        NotLoaded, // the target file is one the server does not load
+        Note,    // about the shard itself: no spheretables.scp, a file that could not be read
+    };
+    Kind kind;
+    int line = 0;   // 1-based line of the text; 0 when about the whole file
+    int column = 0; // UTF-16 units from the start of the line
+    int length = 0; // of the part of the line it is about; 0 when about the whole line or file
+    QString message; // one sentence, with the shard's file and line where there is one
+};
+
+struct CheckTarget
+{
+    // The file the text is about to be written to (absolute or relative to
+    // the current folder); empty when not known. A file being replaced does
+    // not clash with itself, and a file the server does not load is said.
+    QString path;
+    // The name typed in the editor that generated the text, when it did:
+    // one that gives no script name is said. Empty when not known.
+    QString typedName;
+};
+
+// index may be null (no shard folder): then only values the server would
+// misread are found, and the name (typedName).
+QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target);

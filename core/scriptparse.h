@@ -1,0 +1,62 @@
+#pragma once
+
+// A Sphere script read as the server reads it: sections, each a header
+// ([KIND NAME ARGS...]) and the lines below it up to the next header. Lines end
+// in CR LF or LF; "//" starts a comment that runs to the end of the line; keys
+// and section kinds are case-insensitive. The text before the first header
+// belongs to no section.
+//
+// This is the one reader of a script's structure: the shard's index, the
+// findings on a text, and the hook into the shard all read sections through it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace ScriptParse {
+
+// One line of a section below its header. In most sections it is "KEY=VALUE"
+// (ON=@CREATE, RESOURCES=10 i_ingot_fire); in the sections that define a name
+// a line ([DEFNAME x], [TYPEDEFS], [RESDEFNAME]) it is "name value", and key
+// is the name. Columns count UTF-16 units from the start of the line.
+struct Line
+{
+    QString key;      // as written; empty for a line that is only a comment or blank (not kept)
+    QString value;    // after the '=' (or the space), its comment cut off, trimmed
+    int line = 0;     // 1-based
+    int keyColumn = 0;
+    int valueColumn = 0; // where value starts; the end of the line when there is none
+};
+
+struct Section
+{
+    QString kind;      // the header's first word, as written (ITEMDEF)
+    QString name;      // its second word, as written; empty when there is none ([TYPEDEFS])
+    QStringList args;  // the header's further words ([REGIONTYPE r_default_rock t_rock]: t_rock)
+    int line = 0;      // of the header, 1-based
+    int nameColumn = 0;
+    int lastLine = 0;  // the last line that is not blank or only a comment, the header's own when none
+    QList<Line> lines; // in order; blank and comment-only lines are left out
+
+    // Case-insensitive: isKind(u"itemdef").
+    bool isKind(QStringView k) const { return kind.compare(k, Qt::CaseInsensitive) == 0; }
+    // True for [DEFNAME x], [TYPEDEFS] and [RESDEFNAME], whose lines each define a name.
+    bool definesPerLine() const;
+};
+
+// Every section of text, in order.
+QList<Section> parse(QStringView text);
+
+// The names a section defines: its header name (a hex id like 019b7
+// included), every DEFNAME= and DEFNAME2= value, and for the per-line
+// sections each line's name. With where each is written.
+struct Name
+{
+    QString name; // as written
+    int line = 0;
+    int column = 0;
+};
+QList<Name> definedNames(const Section &section);
+
+} // namespace ScriptParse

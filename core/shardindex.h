@@ -1,0 +1,111 @@
+#pragma once
+
+// What a shard's scripts folder defines and loads. The folder is the one that
+// holds spheretables.scp; every .scp file under it (any depth, .SCP too) is
+// read, in any encoding (names are ASCII), and each name a section defines is
+// kept with its file and line. Names compare without regard to case.
+//
+// Reading is plain blocking work with no event loop: the windows run it on
+// another thread (see ShardWatcher) and the command line runs it directly.
+// Nothing here fails as a whole: a file that cannot be read is listed in
+// problems(), and a folder that cannot be read at all gives an empty index
+// with error() saying why.
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class ShardIndex
+{
+public:
+    // Reads the folder now. folder may be relative; the index keeps it absolute.
+    static std::shared_ptr<const ShardIndex> read(const QString &folder);
+
+    QString folder() const { return m_folder; }
+    // Why nothing could be read at all ("The folder ... does not exist."), or empty.
+    QString error() const { return m_error; }
+    // Whether the folder has a spheretables.scp; without one Kestrith cannot
+    // tell what the server loads.
+    bool hasTables() const { return m_hasTables; }
+
+    // A place in the shard: a file relative to the folder, with '/' between
+    // its parts, and a 1-based line.
+    struct Place
+    {
+        QString file;
+        int line = 0;
+        QString toString() const { return file + u':' + QString::number(line); }
+    };
+
+    // Every place that defines name, in the order the files were read.
+    QList<Place> definitions(QStringView name) const;
+    bool defines(QStringView name) const { return !definitions(name).isEmpty(); }
+
+    // A section header of the shard, for the kinds asked for by what hooks a
+    // script in (REGIONTYPE, SKILLMENU, ...).
+    struct Header
+    {
+        QString kind;      // as written
+        QString name;      // as written
+        QStringList args;  // the header's further words
+        Place place;
+    };
+    QList<Header> sections(QStringView kind) const; // case-insensitive kind
+
+    // spheretables.scp's [RESOURCES] entries that are not commented out, in
+    // order, each as written (a trailing "//" comment and spaces cut off).
+    struct Resource
+    {
+        QString entry; // "custom/", "core/regiontypes.scp"
+        int line = 0;
+    };
+    const QList<Resource> &resources() const { return m_resources; }
+
+    // Whether the server loads the file at path (absolute or relative to the
+    // current folder): it is named by an entry, or lies directly in a folder
+    // an entry names. Always false without spheretables.scp.
+    bool loads(const QString &path) const;
+    // The [RESOURCES] line that would load path: "custom/" for a file in
+    // custom/, the folder relative to the scripts folder; empty when path
+    // is not under the scripts folder.
+    QString entryToLoad(const QString &path) const;
+
+    // Files that could not be read, each with the reason.
+    struct Problem
+    {
+        QString file; // relative to the folder
+        QString reason;
+    };
+    const QList<Problem> &problems() const { return m_problems; }
+
+    int fileCount() const { return int(m_files.size()); }
+
+    // Whether a file was added, removed or changed (size or modification
+    // time) since this index was read. Blocking (it looks at every file);
+    // call it where read() is called.
+    bool isStale() const;
+
+private:
+    ShardIndex() = default;
+
+    struct File
+    {
+        QString path; // relative, '/'
+        qint64 size = 0;
+        QDateTime modified;
+    };
+
+    QString m_folder;
+    QString m_error;
+    bool m_hasTables = false;
+    QList<File> m_files;
+    QList<Resource> m_resources;
+    QList<Problem> m_problems;
+    // lower-cased name -> places (index into m_files, line)
+    QHash<QString, QList<std::pair<int, int>>> m_names;
+    QList<std::pair<Header, int>> m_headers; // with their file's index
+};

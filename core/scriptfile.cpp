@@ -12,6 +12,8 @@
 #include <optional>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -28,23 +30,36 @@ QString absolutePath(const QString &fileName)
     return QFileInfo(fileName).absoluteFilePath();
 }
 
-SaveOutcome failure(const QString &fileName, const QString &reason)
-{
-    return {false, tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason),
-            absolutePath(fileName)};
-}
-
-QString systemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno)) + u'.';
-}
-
 // The folder as the user named it, or the full path when the name had none.
 QString folderOf(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const bool named = QDir::fromNativeSeparators(fileName).contains(u'/');
     return QDir::toNativeSeparators(named ? info.path() : info.absolutePath());
+}
+
+// More names the reason quotes besides the file's own and its folder.
+SaveOutcome failure(const QString &fileName, const QString &reason, const QStringList &alsoQuoted = {})
+{
+    SaveOutcome outcome;
+    outcome.message = tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
+    outcome.path = absolutePath(fileName);
+    outcome.quoted = QStringList{QDir::toNativeSeparators(fileName), folderOf(fileName)} + alsoQuoted;
+    return outcome;
+}
+
+SaveOutcome success(const QString &fileName, std::optional<FileStamp> stamp)
+{
+    SaveOutcome outcome;
+    outcome.saved = true;
+    outcome.path = absolutePath(fileName);
+    outcome.stamp = stamp;
+    return outcome;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno)) + u'.';
 }
 
 // Says in plain words why a file could not be opened or written.
@@ -100,6 +115,84 @@ Existing existingAt(const QString &fileName)
     return e;
 }
 
+#ifdef Q_OS_UNIX
+FileStamp stampFrom(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileStamp> stampOfOpen(int fd)
+{
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampFrom(st);
+}
+
+// What a symbolic link says, made a path from the current folder.
+QString linkTarget(const QString &link)
+{
+    const QByteArray name = QFile::encodeName(link);
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
+    if (length < 0 || length == target.size())
+        return {};
+    const QString text = QFile::decodeName(target.left(length));
+    return QDir::isAbsolutePath(text) ? QDir::cleanPath(text)
+                                      : QDir::cleanPath(QFileInfo(link).path() + u'/' + text);
+}
+
+// A symbolic link, at the name or on the way to it, that leads nowhere a file
+// could be written: refused, since writing aside would put a file in the
+// link's place, and a missing folder is best named as the link's.
+std::optional<SaveOutcome> brokenLink(const QString &fileName)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0)
+        return std::nullopt;
+    const int fault = errno;
+    if (fault == ELOOP) {
+        // The first part of the name that loops is the link to name.
+        const QStringList parts = QDir::fromNativeSeparators(fileName).split(u'/');
+        QString prefix;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            prefix += (i == 0 ? QString() : u"/"_qs) + parts.at(i);
+            if (prefix.isEmpty() || i + 1 == parts.size())
+                continue;
+            if (::stat(QFile::encodeName(prefix).constData(), &st) != 0 && errno == ELOOP) {
+                const QString link = QDir::toNativeSeparators(prefix);
+                return failure(fileName, tr("\"%1\" is a symbolic link that loops: following it never reaches a folder.")
+                                             .arg(link), {link});
+            }
+        }
+        return failure(fileName, tr("It is a symbolic link that loops: following it never reaches a file."));
+    }
+    if (::lstat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return std::nullopt; // no link at the name: the usual reasons apply
+    // Follow the chain to the name that is missing.
+    QString target = fileName;
+    for (int hops = 0; hops < 64; ++hops) {
+        if (::lstat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        const QString next = linkTarget(target);
+        if (next.isEmpty())
+            break;
+        target = next;
+    }
+    const QString shown = QDir::toNativeSeparators(target);
+    const QFileInfo info(target);
+    const QString folder = QDir::toNativeSeparators(info.path());
+    if (fault == ENOENT && !QFileInfo::exists(info.path()))
+        return failure(fileName, tr("It is a symbolic link to \"%1\", and the folder \"%2\" does not exist.")
+                                     .arg(shown, folder), {shown, folder});
+    if (fault == ENOENT)
+        return std::nullopt; // a link to a file yet to be made: the file is made
+    return failure(fileName, tr("It is a symbolic link to \"%1\", which cannot be reached: %2")
+                                 .arg(shown, QString::fromLocal8Bit(std::strerror(fault)) + u'.'), {shown});
+}
+#endif
+
 // Writes all of bytes at the device's position; a fault comes back as its reason.
 QString writeAll(QFileDevice &file, const QByteArray &bytes, const QString &fileName)
 {
@@ -113,6 +206,18 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes, const QString &file
     return {};
 }
 
+// On the disk before this returns. One that cannot sync at all says EINVAL,
+// which costs nothing.
+bool synced(int fd)
+{
+#ifdef Q_OS_UNIX
+    return ::fsync(fd) == 0 || errno == EINVAL;
+#else
+    Q_UNUSED(fd);
+    return true;
+#endif
+}
+
 // The file's whole content becomes bytes, on the disk before this returns.
 QString overwrite(QFile &file, const QByteArray &bytes, const QString &fileName)
 {
@@ -122,33 +227,112 @@ QString overwrite(QFile &file, const QByteArray &bytes, const QString &fileName)
         return fault;
     if (!file.resize(bytes.size()))
         return reasonFor(fileName, file);
-#ifdef Q_OS_UNIX
-    // Some file systems report a full disk only here. One that cannot sync
-    // at all says EINVAL, which costs nothing.
-    if (::fsync(file.handle()) != 0 && errno != EINVAL)
+    // Some file systems report a full disk only here.
+    if (!synced(file.handle()))
         return systemError();
-#endif
     return {};
 }
 
+// Makes a copy of the old text beside the file, on the disk before the file
+// is touched, so that a crash while writing in place leaves the old text
+// whole somewhere. False when the folder lets no copy be made there.
+bool keepCopy(const QString &copyName, const QByteArray &old, QFileDevice::Permissions permissions)
+{
+    QFile copy(copyName);
+    // Readable by its owner only until it has the file's own permissions.
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    const bool written = copy.write(old) == old.size() && copy.flush() && synced(copy.handle());
+    copy.setPermissions(permissions);
+    copy.close();
+    if (!written) {
+        QFile::remove(copyName);
+        return false;
+    }
+#ifdef Q_OS_UNIX
+    // The copy's name must be on the disk too.
+    const int folder = ::open(QFile::encodeName(QFileInfo(copyName).absolutePath()).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+#endif
+    return true;
+}
+
+#ifdef Q_OS_UNIX
+// A file that opens for writing but not for reading.
+bool writableOnly(const QString &fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+#endif
+
 // For a file that cannot be replaced by a new one: its old text is kept in
-// memory and written back if anything goes wrong.
+// memory and written back if anything goes wrong, and in a copy beside it
+// while the new text is being written.
 SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+#ifdef Q_OS_UNIX
+        // "Permission denied" would hide that only reading it was refused.
+        if (writableOnly(fileName))
+            return failure(fileName, tr("Its old text cannot be read, so it could not be kept safe while the file "
+                                        "is written; it was left as it was."));
+#endif
         return failure(fileName, reasonFor(fileName, file));
+    }
+#ifdef Q_OS_UNIX
+    // Two saves into one file at once would mix their texts. A file system
+    // without locks still saves.
+    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return failure(fileName, tr("Another program is writing it; save again once it is done."));
+#endif
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError || old.size() != file.size())
         return failure(fileName, tr("Its text could not be read to be kept safe, so it was left as it was (%1).")
-                                     .arg(file.errorString()));
+                                     .arg(file.error() != QFileDevice::NoError ? file.errorString()
+                                                                                : tr("it changed while it was read")));
+    // A copy from a write that never finished may hold the only whole old
+    // text: the user decides what becomes of it.
+    const QString copyName = keptCopyName(fileName);
+    if (QFileInfo(copyName).exists() || QFileInfo(copyName).isSymLink()) {
+        const QString shownCopy = QDir::toNativeSeparators(copyName);
+        return failure(fileName, tr("A save into it did not finish, and \"%1\" beside it holds its text from before. "
+                                    "Compare the two, keep what you need and delete the copy, then save again.")
+                                     .arg(shownCopy), {shownCopy});
+    }
+    const bool copied = keepCopy(copyName, old, file.permissions());
+
     const QString fault = overwrite(file, bytes, fileName);
-    if (fault.isEmpty())
-        return {true, {}, absolutePath(fileName)};
+    if (fault.isEmpty()) {
+        if (copied)
+            QFile::remove(copyName);
+#ifdef Q_OS_UNIX
+        return success(fileName, stampOfOpen(file.handle()));
+#else
+        return success(fileName, stampOf(fileName));
+#endif
+    }
     file.unsetError();
     const QString back = overwrite(file, old, fileName);
-    if (back.isEmpty())
+    if (back.isEmpty()) {
+        if (copied)
+            QFile::remove(copyName);
         return failure(fileName, fault);
+    }
+    if (copied) {
+        const QString shownCopy = QDir::toNativeSeparators(copyName);
+        return failure(fileName, tr("%1 Its old text could not be written back either (%2); it is kept in \"%3\".")
+                                     .arg(fault, back, shownCopy), {shownCopy});
+    }
     return failure(fileName, tr("%1 Its old text could not be written back either: %2").arg(fault, back));
 }
 
@@ -191,17 +375,46 @@ std::optional<SaveOutcome> writeAside(const QString &fileName, const QByteArray 
         file.cancelWriting();
         return failure(fileName, fault);
     }
+#ifdef Q_OS_UNIX
+    // The rename keeps the inode, size and time.
+    const std::optional<FileStamp> stamp = stampOfOpen(file.handle());
+#endif
     if (!file.commit())
         return failure(fileName, reasonFor(fileName, file));
-    return SaveOutcome{true, {}, absolutePath(fileName)};
+#ifdef Q_OS_UNIX
+    return success(fileName, stamp);
+#else
+    return success(fileName, stampOf(fileName));
+#endif
 }
 
 } // namespace
 
+std::optional<FileStamp> stampOf(const QString &fileName)
+{
+#ifdef Q_OS_UNIX
+    struct stat st{};
+    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stampFrom(st);
+#else
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return std::nullopt;
+    return FileStamp{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000};
+#endif
+}
+
+QString keptCopyName(const QString &fileName)
+{
+    // Not a .scp: a scripts folder loads every .scp in it.
+    return QFileInfo(fileName).absoluteFilePath() + u".kestrith-backup"_qs;
+}
+
 SaveOutcome saveScript(const QString &fileName, const QString &text)
 {
     if (fileName.isEmpty())
-        return {false, tr("Could not save the script: No file name was given."), {}};
+        return {false, tr("Could not save the script: No file name was given."), {}, {}, {}};
     // "*.scp" is what the window offers before a name is typed; no name with
     // a wildcard is taken literally.
     if (fileName.contains(u'*') || fileName.contains(u'?'))
@@ -210,6 +423,10 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
     const QString base = QFileInfo(fileName).fileName();
     if (!base.isEmpty() && (base.front().isSpace() || base.back().isSpace()))
         return failure(fileName, tr("A file name cannot begin or end with a space."));
+#ifdef Q_OS_UNIX
+    if (std::optional<SaveOutcome> refused = brokenLink(fileName))
+        return *refused;
+#endif
 
     const Existing there = existingAt(fileName);
     if (there.folder)

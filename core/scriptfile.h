@@ -1,13 +1,37 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// What tells one version of a file from another without reading it: which
+// file it is (device and inode), its size and when it was last written.
+struct FileStamp
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0; // nanoseconds since the epoch
+    friend bool operator==(const FileStamp &, const FileStamp &) = default;
+};
+
+// The stamp of the regular file the name points to now (links followed), or
+// nothing when there is none.
+std::optional<FileStamp> stampOf(const QString &fileName);
 
 struct SaveOutcome
 {
     bool saved = false;
-    QString message; // what failed and why, when not saved
-    QString path;    // the full path of the file named, once there is a name
+    QString message;    // what failed and why, when not saved
+    QString path;       // the full path of the file named, once there is a name
+    QStringList quoted; // the names the message quotes, so that a window can shorten them
+    std::optional<FileStamp> stamp; // the file as the save left it
 };
+
+// The name of the copy of a file's old text that an in-place write keeps
+// beside it until the new text is on the disk.
+QString keptCopyName(const QString &fileName);
 
 // Writes text to the file named fileName (relative names are in the current
 // directory), creating it or replacing its whole content. Whatever fails, the
@@ -15,11 +39,14 @@ struct SaveOutcome
 // - a new file, or one with a single name whose owner can be kept, is written
 //   aside and put in place only once complete (owner, group and mode kept);
 // - a file with several names, one whose owner cannot be kept, or one in a
-//   folder that lets no new file be made, is written in place with its old
-//   text held in memory and written back on any fault;
-// - a name that is not a regular file (a folder, a pipe, a device) is refused
-//   before anything is written, as are names no one means literally: empty,
-//   with * or ?, or beginning or ending with a space.
+//   folder that lets no new file be made, is written in place, under a lock,
+//   with its old text held in memory and written back on any fault, and kept
+//   in a copy beside it (keptCopyName) while the folder allows one; a copy
+//   left by a write that never finished is never overwritten;
+// - a name that is not a regular file (a folder, a pipe, a device), or a
+//   symbolic link that leads nowhere it could be written, is refused before
+//   anything is written, as are names no one means literally: empty, with *
+//   or ?, or beginning or ending with a space.
 // The message says why, in words a user can act on; the window and the
 // command line both show it as it is.
 SaveOutcome saveScript(const QString &fileName, const QString &text);

@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -21,11 +23,36 @@
 namespace {
 
 // A long path is cut in the middle, where it is least telling, so that both
-// the disk or home folder and the file's own name stay readable.
+// the disk or home folder and the file's own name stay readable, and short
+// enough for a box that fits the screen. It is held on one line: a word
+// joiner wherever a line could break, since a box wraps its text at the
+// slashes of a path too.
 QString shownPath(const QString &path, const QWidget &box)
 {
     const QFontMetrics metrics(box.font());
-    return metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, 90 * metrics.averageCharWidth());
+    const int room = std::min(90 * metrics.averageCharWidth(), box.screen()->availableGeometry().width() / 2);
+    const QString cut = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
+    QString held;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, cut);
+    qsizetype from = 0;
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < cut.size(); at = breaks.toNextBoundary()) {
+        held.append(QStringView(cut).sliced(from, at - from)).append(QChar(0x2060));
+        from = at;
+    }
+    return held.append(QStringView(cut).sliced(from));
+}
+
+// The message with every name it quotes shown as above.
+QString shownMessage(const SaveOutcome &outcome, const QWidget &box)
+{
+    QStringList quoted = outcome.quoted;
+    // A name inside a longer one must not be shortened first.
+    std::sort(quoted.begin(), quoted.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString text = outcome.message;
+    for (const QString &name : std::as_const(quoted))
+        if (!name.isEmpty())
+            text.replace(u'"' + name + u'"', u'"' + shownPath(name, box) + u'"');
+    return text;
 }
 
 bool isWildcardName(const QString &name)
@@ -123,7 +150,7 @@ SaveOutcome ScriptWindow::save(const QString &fileName)
     const SaveOutcome outcome = saveScript(fileName, scriptText());
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
-        m_known.insert(saved.canonicalFilePath());
+        m_known.insert(saved.canonicalFilePath(), outcome.stamp.value_or(FileStamp{}));
         m_lastFolder = saved.absolutePath();
     }
     return outcome;
@@ -148,13 +175,22 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     const QFileInfo info(fileName);
     // Only an existing file is replaced; anything else is refused by the
     // save with its own reason.
-    if (!info.isFile() || m_known.contains(info.canonicalFilePath()))
+    if (!info.isFile())
+        return true;
+    // Another program (another copy of this one, too) may have written it or
+    // put a file of its own there since.
+    const FileStamp now = stampOf(fileName).value_or(FileStamp{});
+    const auto known = m_known.constFind(info.canonicalFilePath());
+    if (known != m_known.cend() && *known == now)
         return true;
     QMessageBox box(this);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tr("Replace file"));
-    box.setText(tr("Replace \"%1\"?").arg(info.fileName()));
-    box.setInformativeText(tr("It already exists in %1").arg(shownPath(info.absolutePath(), box)));
+    box.setText(tr("Replace \"%1\"?").arg(shownPath(info.fileName(), box)));
+    const QString folder = shownPath(info.absolutePath(), box);
+    box.setInformativeText(known == m_known.cend()
+                               ? tr("It already exists in %1").arg(folder)
+                               : tr("It is in %1, and it changed since you saved it.").arg(folder));
     QPushButton *replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
@@ -162,7 +198,7 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     box.exec();
     if (box.clickedButton() != replace)
         return false;
-    m_known.insert(info.canonicalFilePath());
+    m_known.insert(info.canonicalFilePath(), now);
     return true;
 }
 
@@ -177,7 +213,7 @@ void ScriptWindow::cmdSave_Click()
             return;
         // The dialog asked before it let an existing file be chosen.
         if (const QFileInfo info(*chosen); info.isFile())
-            m_known.insert(info.canonicalFilePath());
+            m_known.insert(info.canonicalFilePath(), stampOf(*chosen).value_or(FileStamp{}));
         fileName = QDir::toNativeSeparators(*chosen);
         nameField->setText(fileName);
     }
@@ -190,11 +226,11 @@ void ScriptWindow::cmdSave_Click()
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
-        box.setInformativeText(QDir::toNativeSeparators(outcome.path));
+        box.setInformativeText(shownPath(outcome.path, box));
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));
-        box.setText(outcome.message);
+        box.setText(shownMessage(outcome, box));
         if (!outcome.path.isEmpty())
             box.setInformativeText(shownPath(outcome.path, box));
     }

@@ -4,7 +4,7 @@
 #include "formwindow.h"
 #include "shell.h"
 
-#include <QSet>
+#include <QHash>
 
 // Where generated text ends up: shown, edited by hand if the user likes, and
 // saved to the file named in txtName.
@@ -25,8 +25,8 @@ public:
     SaveOutcome save(const QString &fileName);
 
     // Save and Ctrl+S: a wildcard or empty name opens the save dialog, a file
-    // this window has not written in this run is only replaced once the user
-    // agrees, and a box reports the outcome.
+    // this window has not written in this run, or one changed since, is only
+    // replaced once the user agrees, and a box reports the outcome.
     void cmdSave_Click();
     void cmdClose_Click();
 
@@ -39,6 +39,7 @@ private:
     bool mayReplace(const QString &fileName);
 
     Shell &m_shell;
-    QSet<QString> m_known; // files written, or agreed to be replaced, in this run
+    // Files written, or agreed to be replaced, in this run, as they were then.
+    QHash<QString, FileStamp> m_known;
     QString m_lastFolder;
 };

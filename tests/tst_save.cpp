@@ -9,14 +9,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <cstring>
 #include <optional>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -138,6 +143,11 @@ public:
         m_active = ::seteuid(uid) == 0;
         return m_active;
     }
+    void leave()
+    {
+        if (m_active)
+            m_active = ::seteuid(0) != 0;
+    }
 
 private:
     bool m_active = false;
@@ -147,12 +157,46 @@ enum class Fault { LeadingSpace, TrailingSpace, OnlyASpace, MissingFolder,
                    Folder, NoPermission, ReadOnlyDisk, LockedFile, FullDisk, FullDiskShortText };
 
 enum class Target { Fifo, LinkToFifo, DeviceNode, Socket, ForeignOwner, ReadOnlyFile, OwnerCannotBeKept, HardLink,
-                    ClosedFolderExistingFile, ClosedFolderNewFile, ReadOnlyBindMount, FullDisk, FullDiskHardLink };
+                    ClosedFolderExistingFile, ClosedFolderNewFile, ReadOnlyBindMount, FullDisk, FullDiskHardLink,
+                    LoopingLink, LinkIntoMissingFolder, LoopingFolderLink, LinkToNewFile, WriteOnlyForTheSaver,
+                    HardLinkBeingWritten, LeftoverCopy };
+
+// What happens to a saved file before the window saves it again.
+enum class Change { None, ReplacedByAnotherCopy, RewrittenSameSize, Appended, Removed };
+
+// The lines a label shows its text in, laid out at its width as it paints.
+struct ShownLine
+{
+    QString text;
+    bool fits;  // within the label's width
+    bool last;  // of its label
+};
+
+QList<ShownLine> shownLines(const QLabel *label)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    const int width = label->contentsRect().width() - 2 * label->margin();
+    QList<ShownLine> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append({seenText(label->text().mid(line.textStart(), line.textLength())),
+                      line.naturalTextWidth() <= width, false});
+    }
+    layout.endLayout();
+    if (!lines.isEmpty())
+        lines.last().last = true;
+    return lines;
+}
 
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(Change)
 
 class TestSave : public QObject
 {
@@ -170,8 +214,11 @@ private slots:
     void refusesNamesNoOneMeansLiterally();
     void saveTargets_data();
     void saveTargets();
-    void longPathIsCutInTheMiddle();
+    void crashInPlaceLeavesTheOldTextBeside();
+    void longPathsAreCutAndKeptOnOneLine();
     void asksOnceBeforeReplacing();
+    void asksAgainWhenChangedSinceSaved_data();
+    void asksAgainWhenChangedSinceSaved();
     void wildcardOrEmptyNameOpensTheSaveDialog_data();
     void wildcardOrEmptyNameOpensTheSaveDialog();
     void saveDialogStartsWhereTheLastSaveWent();
@@ -452,6 +499,23 @@ void TestSave::saveTargets_data()
     QTest::newRow("read-only bind mount") << Target::ReadOnlyBindMount << false << u"The disk it is on is read-only."_qs;
     QTest::newRow("full disk") << Target::FullDisk << false << u"No space left on device."_qs;
     QTest::newRow("full disk, hard link") << Target::FullDiskHardLink << false << u"No space left on device."_qs;
+    // Never a file in a link's place; the link and what is wrong are named.
+    QTest::newRow("symlink that loops") << Target::LoopingLink << false
+                                        << u"It is a symbolic link that loops: following it never reaches a file."_qs;
+    QTest::newRow("symlink into a missing folder")
+        << Target::LinkIntoMissingFolder << false
+        << u"It is a symbolic link to \"nowhere/fire.scp\", and the folder \"nowhere\" does not exist."_qs;
+    QTest::newRow("looping symlink as a folder on the way")
+        << Target::LoopingFolderLink << false
+        << u"\"loop\" is a symbolic link that loops: following it never reaches a folder."_qs;
+    QTest::newRow("symlink to a file yet to be made") << Target::LinkToNewFile << true << QString();
+    QTest::newRow("write-only for the saver (622), written in place")
+        << Target::WriteOnlyForTheSaver << false
+        << u"Its old text cannot be read, so it could not be kept safe while the file is written; it was left as it was."_qs;
+    QTest::newRow("hard link another program is writing")
+        << Target::HardLinkBeingWritten << false << u"Another program is writing it; save again once it is done."_qs;
+    QTest::newRow("hard link with a copy left by an unfinished save")
+        << Target::LeftoverCopy << false << u"A save into it did not finish, and \""_qs;
 }
 
 // saveScript() on its own, as the window and the command line both call it:
@@ -470,6 +534,7 @@ void TestSave::saveTargets()
     bool sameFile = false; // written in place: same inode afterwards
     Undo undo;
     OtherUser otherUser;
+    QFile otherWriter; // holds the lock another program would
 
     switch (target) {
     case Target::Fifo:
@@ -571,12 +636,61 @@ void TestSave::saveTargets()
         }
         text = QString(64 * 1024, u'x'); // more than the disk holds
         break;
+    case Target::LoopingLink:
+        QVERIFY(QFile::link(u"other.scp"_qs, u"fire.scp"_qs));
+        QVERIFY(QFile::link(u"fire.scp"_qs, u"other.scp"_qs));
+        break;
+    case Target::LinkIntoMissingFolder:
+        QVERIFY(QFile::link(u"nowhere/fire.scp"_qs, u"fire.scp"_qs));
+        break;
+    case Target::LoopingFolderLink:
+        QVERIFY(QFile::link(u"loop"_qs, u"loop"_qs));
+        name = u"loop/fire.scp"_qs;
+        break;
+    case Target::LinkToNewFile:
+        QVERIFY(QDir().mkdir(u"real"_qs));
+        QVERIFY(QFile::link(u"real/fire.scp"_qs, u"fire.scp"_qs));
+        otherName = u"real/fire.scp"_qs;
+        break;
+    case Target::WriteOnlyForTheSaver: {
+        if (!root)
+            QSKIP("a file that its saver may write but not read needs another user's file, which needs root");
+        // Root's file, 622, in a folder all may write, saved by nobody: it
+        // cannot be written aside (its owner could not be kept), and in place
+        // only once its old text is read.
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+        QVERIFY(QDir().mkdir(u"shared"_qs));
+        QCOMPARE(::chmod("shared", 0777), 0);
+        folder = m_dir->filePath(u"shared"_qs);
+        name = u"shared/fire.scp"_qs;
+        writeFile(name, old);
+        QCOMPARE(::chmod("shared/fire.scp", 0622), 0);
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody || !otherUser.become(nobody->pw_uid))
+            QSKIP("cannot work as nobody here");
+        break;
+    }
+    case Target::HardLinkBeingWritten:
+    case Target::LeftoverCopy:
+        writeFile(name, old);
+        QCOMPARE(::link("fire.scp", "other.scp"), 0);
+        otherName = u"other.scp"_qs;
+        if (target == Target::HardLinkBeingWritten) {
+            otherWriter.setFileName(name);
+            QVERIFY(otherWriter.open(QIODevice::ReadOnly));
+            QCOMPARE(::flock(otherWriter.handle(), LOCK_EX | LOCK_NB), 0);
+        } else {
+            writeFile(keptCopyName(name), "the text before a save that was cut short");
+            reason += keptCopyName(name) + u"\" beside it holds its text from before."_qs;
+        }
+        break;
     }
     const struct stat before = statOf(name);
     const struct stat linkBefore = statOf(name, false);
     const QStringList entries = entriesOf(folder);
 
     const SaveOutcome outcome = saveScript(name, text);
+    otherUser.leave(); // to read what is there now
 
     QCOMPARE(outcome.saved, saved);
     QCOMPARE(outcome.path, m_dir->filePath(name));
@@ -586,9 +700,11 @@ void TestSave::saveTargets()
     }
     QCOMPARE(entriesOf(folder), entries); // nothing left aside, nothing taken away
     const struct stat after = statOf(name);
-    QCOMPARE(after.st_mode, before.st_mode); // the same kind of node, the same mode
-    QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(after.st_gid, before.st_gid);
+    if (before.st_mode != 0) { // a link to a file yet to be made leads to one now
+        QCOMPARE(after.st_mode, before.st_mode); // the same kind of node, the same mode
+        QCOMPARE(after.st_uid, before.st_uid);
+        QCOMPARE(after.st_gid, before.st_gid);
+    }
     QCOMPARE(statOf(name, false).st_mode, linkBefore.st_mode); // a link stays a link
     if (S_ISCHR(before.st_mode))
         QCOMPARE(after.st_rdev, before.st_rdev);
@@ -601,22 +717,130 @@ void TestSave::saveTargets()
         QCOMPARE(statOf(otherName).st_ino, after.st_ino);
         QCOMPARE(readFile(otherName), expected);
     }
+    if (target == Target::LeftoverCopy)
+        QCOMPARE(readFile(keptCopyName(name)), QByteArray("the text before a save that was cut short"));
 }
 
-// The failure box names the full path, cut in the middle when it is long,
-// so that its start and the file's own name stay readable.
-void TestSave::longPathIsCutInTheMiddle()
+// A save in place killed in the middle (its ftruncate held by a preloaded
+// library, then kill -9) leaves the new text over the start of the old one;
+// the old text is whole in the copy beside the file, which the next save
+// leaves to the user.
+void TestSave::crashInPlaceLeavesTheOldTextBeside()
 {
+    QByteArray old;
+    for (int i = 0; i < 300; ++i)
+        old += "old line " + QByteArray::number(i) + "\r\n"; // longer than the new text
+    writeFile(u"fire.scp"_qs, old);
+    QCOMPARE(::link("fire.scp", "other.scp"), 0); // so it is written in place
+    const QString copy = keptCopyName(u"fire.scp"_qs);
+    QCOMPARE(copy, m_dir->filePath(u"fire.scp.kestrith-backup"_qs));
+
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"XDG_CONFIG_HOME"_qs, config.path());
+    env.insert(u"LD_PRELOAD"_qs, QStringLiteral(HOLD_TRUNCATE_LIBRARY));
+    env.insert(u"HOLD_FTRUNCATE_READY"_qs, config.filePath(u"held"_qs));
+    // A sanitizer build would refuse a library loaded before its own.
+    env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":verify_asan_link_order=0"_qs);
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(KESTRITH_PROGRAM), {u"generate"_qs, u"ores"_qs, u"-o"_qs, u"fire.scp"_qs});
+    QVERIFY(child.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(config.filePath(u"held"_qs)) || child.state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+
+    const QByteArray left = readFile(u"fire.scp"_qs);
+    const QByteArray written = readFile(QStringLiteral(KESTRITH_TEST_DATA "/ores_default.scp"));
+    QCOMPARE(left, written + old.mid(written.size()));
+    QCOMPARE(readFile(copy), old);
+
+    const SaveOutcome next = saveScript(u"fire.scp"_qs, u"NAME=fire"_qs);
+    QVERIFY(!next.saved);
+    QVERIFY2(next.message.contains(u"\""_qs + copy + u"\" beside it holds its text from before"_qs), qPrintable(next.message));
+    QCOMPARE(readFile(u"fire.scp"_qs), left);
+    QCOMPARE(readFile(copy), old);
+
+    // Once the user has dealt with it, saving goes on as before.
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(saveScript(u"fire.scp"_qs, u"NAME=fire"_qs).saved);
+    QCOMPARE(readFile(u"other.scp"_qs), QByteArray("NAME=fire"));
+    QCOMPARE(entriesOf(m_dir->path()), (QStringList{u"fire.scp"_qs, u"other.scp"_qs}));
+}
+
+// Each box that names a long path cuts it in the middle, so that its start
+// and the file's own name stay readable, keeps it on one line (never broken
+// at a slash) and fits the screen.
+void TestSave::longPathsAreCutAndKeptOnOneLine()
+{
+    QString deep = m_dir->path();
+    for (int i = 0; i < 12; ++i)
+        deep += u"/folder-of-scripts-"_qs + QString::number(i);
+    QVERIFY(QDir().mkpath(deep));
+    writeFile(deep + u"/fire.scp"_qs, "old");
     TestShell t;
     t.shell.showWindow(Window::frmCode);
-    const QString name = QString(300, u'n') + u"/fire.scp"_qs;
-    const SeenBox box = save(t, name);
-    QCOMPARE(box.title, u"Save failed"_qs);
-    const QString full = QDir::toNativeSeparators(m_dir->filePath(name));
-    QVERIFY(box.informativeText.size() < full.size());
-    QVERIFY(box.informativeText.contains(QChar(0x2026)));
-    QVERIFY(box.informativeText.startsWith(QDir::toNativeSeparators(m_dir->path())));
-    QVERIFY(box.informativeText.endsWith(u"/fire.scp"_qs));
+    t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+
+    struct Seen
+    {
+        SeenBox box;
+        QList<ShownLine> lines; // of the text, then of the informative text
+        int width = 0;
+        int screenWidth = 0;
+    };
+    const auto look = [](Seen &seen) -> Answer {
+        return [&seen](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box) {
+                modal->close();
+                return;
+            }
+            seen.box = readBox(box);
+            seen.width = box->frameGeometry().width();
+            seen.screenWidth = box->screen()->availableGeometry().width();
+            for (const char *label : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+                seen.lines += shownLines(box->findChild<QLabel *>(QLatin1StringView(label)));
+            for (QAbstractButton *b : box->buttons())
+                if (const QString text = withoutAccessKey(b->text()); text == u"Replace"_qs || text == u"OK"_qs)
+                    return b->click();
+            box->close();
+        };
+    };
+    Seen question, success, failure;
+    nameField->setText(deep + u"/fire.scp"_qs);
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(question), look(success)}), 2);
+    nameField->setText(deep + u"/missing/fire.scp"_qs);
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(failure)}), 1);
+
+    QCOMPARE(question.box.title, u"Replace file"_qs);
+    QCOMPARE(success.box.title, u"Great!"_qs);
+    QCOMPARE(failure.box.title, u"Save failed"_qs);
+    const QChar cut(0x2026);
+    QVERIFY2(question.box.informativeText.startsWith(u"It already exists in /"_qs)
+                 && question.box.informativeText.contains(cut) && question.box.informativeText.endsWith(u"-11"_qs),
+             qPrintable(question.box.informativeText));
+    QVERIFY(success.box.informativeText.contains(cut));
+    QVERIFY(success.box.informativeText.endsWith(u"/fire.scp"_qs));
+    // The main text too: the name and the missing folder, each cut.
+    QCOMPARE(failure.box.text.count(cut), 2);
+    QVERIFY2(failure.box.text.startsWith(u"Could not save \"/"_qs)
+                 && failure.box.text.contains(u"/missing/fire.scp\": The folder \"/"_qs)
+                 && failure.box.text.endsWith(u"/missing\" does not exist."_qs),
+             qPrintable(failure.box.text));
+    QVERIFY(failure.box.informativeText.contains(cut));
+    for (const Seen *seen : {&question, &success, &failure}) {
+        QVERIFY2(seen->width <= seen->screenWidth, qPrintable(seen->box.title));
+        for (const ShownLine &line : seen->lines) {
+            QVERIFY2(line.fits, qPrintable(line.text));
+            // The paths hold no space: a line that ends elsewhere broke one.
+            if (!line.last)
+                QVERIFY2(line.text.endsWith(u' '), qPrintable(line.text));
+        }
+    }
 }
 
 // A file the window did not write is replaced only once the user agrees,
@@ -674,6 +898,95 @@ void TestSave::asksOnceBeforeReplacing()
     next.shell.showWindow(Window::frmCode);
     QCOMPARE(save(next, u"new.scp"_qs, {}, &asked).title, u"Great!"_qs);
     QCOMPARE(asked, 1);
+}
+
+void TestSave::asksAgainWhenChangedSinceSaved_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("unchanged") << Change::None << false;
+    QTest::newRow("replaced by another copy of Kestrith") << Change::ReplacedByAnotherCopy << true;
+    QTest::newRow("rewritten in place, same size, later") << Change::RewrittenSameSize << true;
+    QTest::newRow("appended to in place") << Change::Appended << true;
+    QTest::newRow("removed: a new file") << Change::Removed << false;
+}
+
+// A file this window wrote is asked about again once another program has
+// written it or put another file in its place, and never overwritten
+// silently.
+void TestSave::asksAgainWhenChangedSinceSaved()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, asked);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"NAME=mine"_qs);
+    int questions = -1;
+    QCOMPARE(save(t, u"fire.scp"_qs, {}, &questions).title, u"Great!"_qs);
+    QCOMPARE(questions, 0);
+
+    QByteArray theirs = "NAME=mine";
+    switch (change) {
+    case Change::None:
+        break;
+    case Change::ReplacedByAnotherCopy: {
+        TestShell other;
+        other.shell.showWindow(Window::frmCode);
+        other.shell.scriptWindow()->setScriptText(u"NAME=them"_qs);
+        QCOMPARE(save(other, u"fire.scp"_qs, {}, &questions).title, u"Great!"_qs);
+        QCOMPARE(questions, 1);
+        theirs = "NAME=them";
+        break;
+    }
+    case Change::RewrittenSameSize: {
+        const struct stat was = statOf(u"fire.scp"_qs);
+        QFile f(u"fire.scp"_qs);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        theirs = "NAME=them";
+        theirs.resize(was.st_size, ' ');
+        QCOMPARE(f.write(theirs), was.st_size);
+        f.close();
+        // Later than the save, whatever the file system's clock granularity.
+        const struct timespec times[2] = {was.st_atim, {was.st_mtim.tv_sec + 2, was.st_mtim.tv_nsec}};
+        QCOMPARE(::utimensat(AT_FDCWD, "fire.scp", times, 0), 0);
+        QCOMPARE(statOf(u"fire.scp"_qs).st_ino, was.st_ino);
+        break;
+    }
+    case Change::Appended: {
+        QFile f(u"fire.scp"_qs);
+        QVERIFY(f.open(QIODevice::Append));
+        QCOMPARE(f.write("\r\n; theirs"), 10);
+        theirs += "\r\n; theirs";
+        break;
+    }
+    case Change::Removed:
+        QVERIFY(QFile::remove(u"fire.scp"_qs));
+        theirs.clear();
+        break;
+    }
+
+    t.shell.scriptWindow()->setScriptText(u"NAME=mine again"_qs);
+    SeenBox first;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                             {pressOnBox(first, asked ? u"Cancel"_qs : u"OK"_qs)}),
+             1);
+    if (!asked) {
+        QCOMPARE(first.title, u"Great!"_qs);
+        QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=mine again"));
+        return;
+    }
+    QCOMPARE(first.title, u"Replace file"_qs);
+    QCOMPARE(first.text, u"Replace \"fire.scp\"?"_qs);
+    QCOMPARE(first.informativeText, u"It is in "_qs + QDir::toNativeSeparators(m_dir->path())
+                                        + u", and it changed since you saved it."_qs);
+    QCOMPARE(first.defaultButtonText, u"Cancel"_qs);
+    QCOMPARE(readFile(u"fire.scp"_qs), theirs);
+    // Agreed once, it is this window's again.
+    QCOMPARE(save(t, u"fire.scp"_qs, {}, &questions).title, u"Great!"_qs);
+    QCOMPARE(questions, 1);
+    QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=mine again"));
+    QCOMPARE(save(t, u"fire.scp"_qs, {}, &questions).title, u"Great!"_qs);
+    QCOMPARE(questions, 0);
 }
 
 void TestSave::wildcardOrEmptyNameOpensTheSaveDialog_data()

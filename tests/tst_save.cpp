@@ -779,7 +779,9 @@ void TestSave::longPathsAreCutAndKeptOnOneLine()
     for (int i = 0; i < 12; ++i)
         deep += u"/folder-of-scripts-"_qs + QString::number(i);
     QVERIFY(QDir().mkpath(deep));
-    writeFile(deep + u"/fire.scp"_qs, "old");
+    // A name with nowhere to break a line made a box wider than the screen.
+    const QString file = QString(200, u'n') + u".scp"_qs;
+    writeFile(deep + u'/' + file, "old");
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     t.shell.scriptWindow()->setScriptText(u"NAME=fire"_qs);
@@ -811,24 +813,27 @@ void TestSave::longPathsAreCutAndKeptOnOneLine()
         };
     };
     Seen question, success, failure;
-    nameField->setText(deep + u"/fire.scp"_qs);
+    nameField->setText(deep + u'/' + file);
     QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(question), look(success)}), 2);
-    nameField->setText(deep + u"/missing/fire.scp"_qs);
+    nameField->setText(deep + u"/missing/"_qs + file);
     QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(failure)}), 1);
 
     QCOMPARE(question.box.title, u"Replace file"_qs);
     QCOMPARE(success.box.title, u"Great!"_qs);
     QCOMPARE(failure.box.title, u"Save failed"_qs);
     const QChar cut(0x2026);
+    QVERIFY2(question.box.text.startsWith(u"Replace \"nnn"_qs) && question.box.text.contains(cut)
+                 && question.box.text.endsWith(u"nnn.scp\"?"_qs),
+             qPrintable(question.box.text));
     QVERIFY2(question.box.informativeText.startsWith(u"It already exists in /"_qs)
                  && question.box.informativeText.contains(cut) && question.box.informativeText.endsWith(u"-11"_qs),
              qPrintable(question.box.informativeText));
     QVERIFY(success.box.informativeText.contains(cut));
-    QVERIFY(success.box.informativeText.endsWith(u"/fire.scp"_qs));
+    QVERIFY(success.box.informativeText.endsWith(u"nnn.scp"_qs));
     // The main text too: the name and the missing folder, each cut.
     QCOMPARE(failure.box.text.count(cut), 2);
     QVERIFY2(failure.box.text.startsWith(u"Could not save \"/"_qs)
-                 && failure.box.text.contains(u"/missing/fire.scp\": The folder \"/"_qs)
+                 && failure.box.text.contains(u"nnn.scp\": The folder \"/"_qs)
                  && failure.box.text.endsWith(u"/missing\" does not exist."_qs),
              qPrintable(failure.box.text));
     QVERIFY(failure.box.informativeText.contains(cut));

@@ -30,7 +30,9 @@ namespace {
 QString shownPath(const QString &path, const QWidget &box)
 {
     const QFontMetrics metrics(box.font());
-    const int room = std::min(90 * metrics.averageCharWidth(), box.screen()->availableGeometry().width() / 2);
+    int room = 90 * metrics.averageCharWidth();
+    if (const QScreen *screen = box.screen())
+        room = std::min(room, screen->availableGeometry().width() / 2);
     const QString cut = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
     QString held;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, cut);

@@ -724,7 +724,7 @@ void TestSave::saveTargets()
 // A save in place killed in the middle (its ftruncate held by a preloaded
 // library, then kill -9) leaves the new text over the start of the old one;
 // the old text is whole in the copy beside the file, which the next save
-// leaves to the user.
+// leaves to the user. While it is held, it holds the file's lock.
 void TestSave::crashInPlaceLeavesTheOldTextBeside()
 {
     QByteArray old;
@@ -749,6 +749,10 @@ void TestSave::crashInPlaceLeavesTheOldTextBeside()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(config.filePath(u"held"_qs)) || child.state() == QProcess::NotRunning,
                              20000);
     QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+    // A second writer meanwhile is refused, and changes nothing.
+    const SaveOutcome meanwhile = saveScript(u"other.scp"_qs, u"NAME=second"_qs);
+    QVERIFY(!meanwhile.saved);
+    QCOMPARE(meanwhile.message, u"Could not save \"other.scp\": Another program is writing it; save again once it is done."_qs);
     child.kill();
     QVERIFY(child.waitForFinished());
 

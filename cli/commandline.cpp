@@ -118,7 +118,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.parse(arguments);
     if (isGenerate()) {
         parser.clearPositionalArguments();
-        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window. "
+        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window.\n"
                                             "Each family starts from its window's default texts."));
         parser.addPositionalArgument(u"generate"_qs, tr("The command."), u"generate"_qs);
         parser.addPositionalArgument(u"family"_qs, tr("ores, armor, swords, axes, bows, or metal for all of them."));

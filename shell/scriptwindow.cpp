@@ -181,9 +181,9 @@ void ScriptWindow::replaceText(const QString &text)
 
 void ScriptWindow::keepRecentTexts()
 {
-    // Let go in batches, so that a press seldom pays for it (about 10 ms
-    // for a hundred armor sets).
-    if (m_history->steps.size() <= std::size_t(keptTexts + keptTexts / 4))
+    // Let go in batches, so that a press seldom pays for it: one press in
+    // fifty takes about 10 ms more (a hundred armor sets to lay down again).
+    if (m_history->steps.size() <= std::size_t(keptTexts + keptTexts / 2))
         return;
     QList<History::Step> kept;
     for (auto it = std::prev(m_history->steps.end(), keptTexts); it != m_history->steps.end(); ++it)

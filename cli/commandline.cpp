@@ -1,9 +1,12 @@
 #include "commandline.h"
 
 #include "core/appinfo.h"
+#include "core/fieldtext.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -20,15 +23,60 @@ QString serverChoices()
     return options.join(u", "_qs);
 }
 
+// One line, whatever the user typed into it.
+QString errorLine(const QString &why)
+{
+    return AppInfo::executable() + u": "_qs + FieldText::shown(why) + u'\n';
+}
+
 CommandLine refuse(const QString &why)
 {
     CommandLine c;
     c.action = CommandLine::Action::Refuse;
-    c.error = AppInfo::executable() + u": "_qs + why + u'\n';
+    c.error = errorLine(why);
     return c;
 }
 
+std::optional<QString> decoded(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::System);
+    QString text = decoder(bytes);
+    if (decoder.hasError() || QStringEncoder(QStringEncoder::System)(text) != bytes)
+        return std::nullopt;
+    return text;
+}
+
+// The bytes as text where they are text, and as \xNN where they are not.
+QString shownBytes(const QByteArray &bytes)
+{
+    QString out;
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype length = 1;
+        std::optional<QString> character;
+        for (; length <= 4 && i + length <= bytes.size(); ++length)
+            if ((character = decoded(bytes.mid(i, length))))
+                break;
+        if (character && !character->isEmpty()) {
+            out += *character;
+            i += length;
+        } else {
+            out += QStringLiteral("\\x%1").arg(uchar(bytes.at(i)), 2, 16, QChar(u'0'));
+            ++i;
+        }
+    }
+    return out;
+}
+
 } // namespace
+
+std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        if (!decoded(arguments.at(i)))
+            return errorLine(tr("\"%1\" is not valid text in the system's encoding (UTF-8); nothing was done.")
+                                 .arg(shownBytes(arguments.at(i))));
+    return std::nullopt;
+}
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
@@ -59,7 +107,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                  tr("field=value"));
     const QCommandLineOption arrow(u"arrow"_qs, tr("The bows' \"Arrow Needed?\": yes or no."), tr("yes|no"));
     const QCommandLineOption output({u"o"_qs, u"output"_qs},
-                                    tr("Save the script to this file instead of writing it to standard output."),
+                                    tr("Save the script to this file instead of writing it to standard output "
+                                       "(- for standard output)."),
                                     tr("file"));
     const QCommandLineOption list(u"list"_qs, tr("List the families, their entries and every field with its label "
                                                  "and default text."));
@@ -69,7 +118,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     parser.parse(arguments);
     if (isGenerate()) {
         parser.clearPositionalArguments();
-        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window. "
+        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window.\n"
                                             "Each family starts from its window's default texts."));
         parser.addPositionalArgument(u"generate"_qs, tr("The command."), u"generate"_qs);
         parser.addPositionalArgument(u"family"_qs, tr("ores, armor, swords, axes, bows, or metal for all of them."));
@@ -123,6 +172,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return refuse(tr("--set \"%1\": write FIELD=VALUE, or FAMILY.FIELD=VALUE for one family.").arg(s));
         const QString target = s.left(equals);
         const qsizetype dot = target.indexOf(u'.');
+        if (dot == 0 || dot == target.size() - 1)
+            return refuse(tr("--set \"%1\": FAMILY.FIELD=VALUE names both a family and a field; FIELD=VALUE "
+                             "sets the field in every family.").arg(s));
         g.settings.append({dot < 0 ? QString() : target.left(dot), target.mid(dot + 1), s.mid(equals + 1)});
     }
     if (parser.isSet(arrow)) {
@@ -131,7 +183,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return refuse(tr("--arrow: \"%1\" is neither yes nor no.").arg(value));
         g.arrow = value == u"yes";
     }
-    if (parser.isSet(output))
+    // "-" is standard output, as for most commands; ./- names a file.
+    if (parser.isSet(output) && parser.value(output) != u"-")
         g.outputFile = parser.value(output);
     return c;
 }

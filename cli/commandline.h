@@ -7,6 +7,8 @@
 #include "core/server.h"
 #include "generate.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +31,11 @@ struct CommandLine
 
 // arguments as QCoreApplication::arguments() gives them, the program first.
 CommandLine parseCommandLine(const QStringList &arguments);
+
+// The refusal of the first argument (the program's own name aside) whose
+// bytes are not text in the system's encoding, as one line. Checked on the
+// raw bytes: QCoreApplication::arguments() turns such bytes into U+FFFD, and a
+// file name made from them names another file.
+std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments);
 
 constexpr int exitBadUsage = 2;

@@ -88,15 +88,21 @@ struct Refusal
     QString reason;
 };
 
-std::optional<Refusal> refuseLineBreak(const QString &what, const QString &value)
+// A value is one line of visible text: line breaks, controls (a tab
+// included) and invisible characters are refused, by code point.
+std::optional<Refusal> refuseUnwanted(const QString &what, const QString &value)
 {
     const QList<uint> characters = value.toUcs4();
     const auto found = std::find_if(characters.cbegin(), characters.cend(),
-                                    [](uint c) { return FieldText::isLineBreak(c); });
+                                    [](uint c) { return FieldText::isUnwanted(c); });
     if (found == characters.cend())
         return std::nullopt;
-    return Refusal{tr("%1 holds a line break (U+%2); a field's value is one line.")
-                       .arg(what, QStringLiteral("%1").arg(*found, 4, 16, QChar(u'0')).toUpper())};
+    const QString at = FieldText::codePoint(*found);
+    if (FieldText::isLineBreak(*found))
+        return Refusal{tr("%1 holds a line break (%2); a field's value is one line.").arg(what, at)};
+    if (FieldText::isControl(*found))
+        return Refusal{tr("%1 holds a control character (%2); a field's value is visible text.").arg(what, at)};
+    return Refusal{tr("%1 holds an invisible character (%2); a field's value is visible text.").arg(what, at)};
 }
 
 // The inputs a family's window would hold after the user typed what the
@@ -135,18 +141,25 @@ Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
 std::optional<Refusal> checkRequest(const GenerateRequest &request)
 {
     if (request.name)
-        if (auto r = refuseLineBreak(u"--name"_qs, *request.name))
+        if (auto r = refuseUnwanted(u"--name"_qs, *request.name))
             return r;
     if (request.colour)
-        if (auto r = refuseLineBreak(u"--color"_qs, *request.colour))
+        if (auto r = refuseUnwanted(u"--color"_qs, *request.colour))
             return r;
+    // The families the blocks come from; none while the family is still to
+    // be refused.
+    QStringList written;
+    if (request.family == metal)
+        written = familyWords();
+    else if (const FamilyWord *f = familyNamed(request.family))
+        written = {f->word};
     QStringList allFields;
     for (const FamilyWord &f : families())
         for (const QString &field : fieldNames(f.editor()))
             if (!allFields.contains(field))
                 allFields.append(field);
     for (const GenerateRequest::Setting &s : request.settings) {
-        if (auto r = refuseLineBreak(u"--set "_qs + s.field, s.value))
+        if (auto r = refuseUnwanted(u"--set "_qs + s.field, s.value))
             return r;
         if (s.family.isEmpty()) {
             if (!allFields.contains(s.field))
@@ -158,6 +171,9 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
         } else if (const QStringList fields = fieldNames(f->editor()); !fields.contains(s.field)) {
             return Refusal{tr("--set: %1 has no field \"%2\"; its fields are: %3.")
                                .arg(f->word, s.field, fields.join(u", "_qs))};
+        } else if (!written.isEmpty() && !written.contains(f->word)) {
+            return Refusal{tr("--set %1.%2: no %1 block is written; this command writes %3.")
+                               .arg(f->word, s.field, written.join(u", "_qs))};
         }
     }
     return std::nullopt;
@@ -193,7 +209,7 @@ QString listing()
 std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error)
 {
     const auto refuse = [error](const QString &reason) -> std::optional<QString> {
-        *error = reason;
+        *error = FieldText::shown(reason); // one line, whatever was typed into it
         return std::nullopt;
     };
     if (const auto r = checkRequest(request))
@@ -256,6 +272,6 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
         return {0, script->toLocal8Bit(), {}};
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
-        return {1, {}, prefix + saved.message + u'\n'};
+        return {1, {}, prefix + FieldText::shown(saved.message) + u'\n'};
     return {0, {}, {}};
 }

@@ -26,10 +26,11 @@ inline constexpr std::array<ServerName, 2> serverNames{{
 
 inline constexpr Server defaultServer = Server::Sphere55i;
 
+// In any case: "SOURCE-X" is no other server.
 inline std::optional<Server> serverFromOption(QStringView option)
 {
     for (const ServerName &n : serverNames)
-        if (n.option == option)
+        if (n.option.compare(option, Qt::CaseInsensitive) == 0)
             return n.server;
     return std::nullopt;
 }

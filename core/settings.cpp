@@ -1,10 +1,22 @@
 #include "settings.h"
 
 #include "appinfo.h"
+#include "fieldtext.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
+#include <cstdio>
+#include <utility>
+
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Settings", text);
+}
 
 struct Store : QSettings
 {
@@ -13,16 +25,88 @@ struct Store : QSettings
 
 const QString serverKey = QStringLiteral("server");
 
+// Kestrith writes a few short lines; a file this big is something else, and
+// would be read whole at every start.
+constexpr qint64 largestStore = 1024 * 1024;
+
+void say(const QString &line)
+{
+    std::fprintf(stderr, "%s: %s\n", qPrintable(AppInfo::executable()), qPrintable(FieldText::shown(line)));
+    std::fflush(stderr);
+}
+
+// The store's file, found without reading it (a QSettings reads its whole
+// file as soon as it is made): one made without the application's name
+// names the organisation's file, which lies beside the application's folder.
+QString storeFile()
+{
+    const QSettings organisation(QSettings::NativeFormat, QSettings::UserScope, AppInfo::name(), QString());
+    return QFileInfo(organisation.fileName()).dir().filePath(AppInfo::name() + u'/' + AppInfo::name() + u".conf"_qs);
+}
+
+bool storeTooBig()
+{
+    const QFileInfo file(storeFile());
+    return file.isFile() && file.size() > largestStore;
+}
+
+// Whether the store may be read: not when it is too big, which is said
+// once per run.
+bool storeReadable()
+{
+    if (!storeTooBig())
+        return true;
+    static bool said = false;
+    if (!std::exchange(said, true))
+        say(tr("%1 is over 1 MB, too big to be Kestrith's settings; it is ignored.")
+                .arg(QDir::toNativeSeparators(storeFile())));
+    return false;
+}
+
 } // namespace
 
 Server rememberedServer()
 {
-    // A value this version does not know (edited by hand, or written by a
-    // later version) falls back to the default rather than failing.
-    return serverFromOption(Store().value(serverKey).toString()).value_or(defaultServer);
+    if (!storeReadable())
+        return defaultServer;
+    const Store store;
+    if (!store.contains(serverKey))
+        return defaultServer;
+    // "a,b" reads as a list; it is shown as it was written.
+    const QVariant value = store.value(serverKey);
+    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+    if (const auto server = serverFromOption(text))
+        return *server;
+    // Edited by hand, or written by a later version: the default, said.
+    say(tr("%1: server=%2 is neither 55i nor source-x; writing for %3.")
+            .arg(QDir::toNativeSeparators(store.fileName()), text, nameOf(defaultServer).option.toString()));
+    return defaultServer;
 }
 
-void rememberServer(Server server)
+bool rememberServer(Server server)
 {
-    Store().setValue(serverKey, nameOf(server).option.toString());
+    if (!settingsNotKept().isEmpty())
+        return false;
+    Store store;
+    store.setValue(serverKey, nameOf(server).option.toString());
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+QString settingsNotKept()
+{
+    const QString name = storeFile();
+    const QFileInfo file(name);
+    const QString shown = QDir::toNativeSeparators(name);
+    if (file.isDir())
+        return tr("%1 is a folder").arg(shown);
+    if (file.exists() && !file.isReadable())
+        return tr("%1 cannot be read").arg(shown);
+    if (file.exists() && !file.isWritable())
+        return tr("%1 is read-only").arg(shown);
+    if (storeTooBig())
+        return tr("%1 is over 1 MB").arg(shown);
+    if (!Store().isWritable())
+        return tr("%1 cannot be written").arg(shown);
+    return {};
 }

@@ -2,8 +2,17 @@
 
 // What Kestrith remembers between runs, in the platform's usual settings
 // store (a .conf file under ~/.config on Linux, the registry on Windows).
+// A value it does not know, or a file over 1 MB, is said in one line on
+// standard error and read as the default.
 
 #include "server.h"
 
+#include <QString>
+
 Server rememberedServer();
-void rememberServer(Server server);
+// False when the choice could not be kept for the next run.
+bool rememberServer(Server server);
+
+// Why a choice made now would hold for this run only, naming the settings
+// file ("… is read-only"); empty when it would be remembered.
+QString settingsNotKept();

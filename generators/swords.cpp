@@ -1,5 +1,6 @@
-// The sword editor: one of seven sword kinds. The window has no damage field;
-// its "Armor" field txtArm is the value written after DAMAGE=.
+// The sword editor: one of seven sword kinds. Its "Damage" field keeps the
+// name txtArm it was designed with (as the armor editor's field is named); its
+// value is written after DAMAGE= (DAM= for Source-X).
 
 #include "editors.h"
 
@@ -29,7 +30,7 @@ const Editor &swordsEditor()
                 {Label,  "lblRessources",   "Ressources",           3720, 2520, 1335,  255, 12, verdana(11.25), label},
                 {Label,  "lblStr",          "Strenght Required",     120, 2400, 1335,  615, 13, verdana(12), label},
                 {Label,  "lblSkillmake",    "Skill To make",        3720, 1680, 1335,  495, 14, verdana(12), label},
-                {Label,  "lblArm",          "Armor",                3720, 1080, 1335,  255, 15, verdana(12), label},
+                {Label,  "lblArm",          "Damage",               3720, 1080, 1335,  255, 15, verdana(12), label},
                 {Label,  "lblColor",        "Color",                 120, 1800, 1335,  255, 16, verdana(12), label},
                 {Label,  "lblName",         "Name",                  120, 1080, 1335,  255, 17, verdana(12), label},
                 {Button, "cmdGenerate",     "Generate Script",      1920, 4560, 5175,  615, 18, verdana(9.75)},

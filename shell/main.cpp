@@ -14,11 +14,43 @@
 #include <fcntl.h>
 #include <io.h>
 #endif
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
+bool standardOutputClosed = false;
+
+// A program started with 0, 1 or 2 closed would hand them to the first files
+// it opens: Qt's event dispatcher takes 1 for its eventfd, and the script
+// would be written into it. Each closed one is opened on the null device
+// before anything else runs.
+void reserveStandardDescriptors()
+{
+#ifdef Q_OS_UNIX
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+        if (fd == 1)
+            standardOutputClosed = true;
+    }
+#endif
+}
+
 int finish(const GenerateOutcome &outcome)
 {
+    if (standardOutputClosed && !outcome.out.isEmpty()) {
+        std::fprintf(stderr, "%s: standard output is closed; nothing was written.\n",
+                     qPrintable(AppInfo::executable()));
+        return 1;
+    }
 #ifdef Q_OS_WIN
     // The script's CR LF go out as they are, not as CR CR LF.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -40,6 +72,12 @@ int finish(const GenerateOutcome &outcome)
 
 int main(int argc, char *argv[])
 {
+    reserveStandardDescriptors();
+#ifndef Q_OS_WIN
+    // (Windows gives Qt the arguments as UTF-16, never from these bytes.)
+    if (const auto refused = undecodableArgument(QList<QByteArray>(argv, argv + argc)))
+        return finish({exitBadUsage, {}, *refused});
+#endif
     CommandLine commandLine;
     {
         // Only Qt's core until the options are read, so that they and the

@@ -1,6 +1,7 @@
 #include "scriptwindow.h"
 
 #include "core/forms.h"
+#include "core/settings.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -16,8 +17,10 @@
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace {
@@ -64,7 +67,45 @@ bool isWildcardName(const QString &name)
 
 } // namespace
 
-ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()), m_shell(shell)
+// A text document's undo history has no limit, and keeps every text it ever
+// removed: thousands of presses would hold megabytes. The texts set are
+// listed here, oldest first, each with the text it replaced. Each is marked
+// on the document's undo stack by an item of its own that the document
+// deletes when the step goes (undone and then replaced, or cleared), so the
+// list holds exactly the texts the stack holds.
+struct ScriptWindow::History
+{
+    struct Step
+    {
+        QString before; // the document's raw text before, hand edits included
+        QString after;  // and after
+    };
+    std::map<quint64, Step> steps;
+    quint64 next = 0;
+};
+
+class ScriptWindow::HistoryMark : public QAbstractUndoItem
+{
+public:
+    HistoryMark(std::weak_ptr<History> history, quint64 step)
+        : m_history(std::move(history)), m_step(step)
+    {
+    }
+    ~HistoryMark() override
+    {
+        if (const auto history = m_history.lock())
+            history->steps.erase(m_step);
+    }
+    void undo() override {}
+    void redo() override {}
+
+private:
+    std::weak_ptr<History> m_history;
+    quint64 m_step;
+};
+
+ScriptWindow::ScriptWindow(Shell &shell)
+    : FormWindow(Design::scriptWindowForm()), m_shell(shell), m_history(std::make_shared<History>())
 {
     connect(control<QPushButton>(QStringLiteral("cmdSave")), &QPushButton::clicked, this,
             &ScriptWindow::cmdSave_Click);
@@ -101,6 +142,12 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
         group->addAction(choice);
         connect(choice, &QAction::triggered, this, [this, server = name.server] { m_shell.chooseServer(server); });
     }
+    if (const QString why = settingsNotKept(); !why.isEmpty()) {
+        servers->addSeparator();
+        QAction *note = servers->addAction(tr("The choice holds for this run only: %1.").arg(why));
+        note->setObjectName(u"serverNotKept"_qs);
+        note->setEnabled(false);
+    }
     // Points given for a scroll area are the viewport's.
     menu->exec(script->viewport()->mapToGlobal(at));
 }
@@ -133,18 +180,62 @@ QString ScriptWindow::scriptText() const
 
 void ScriptWindow::setScriptText(const QString &text)
 {
+    replaceText(text);
+    keepRecentTexts();
+    // Like a fresh text: read from the top.
+    auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    edit->setTextCursor(QTextCursor(edit->document()));
+}
+
+void ScriptWindow::replaceText(const QString &text)
+{
     // setPlainText() would empty the undo stack; a replacement through a
     // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
     // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
     // shown is what a save writes.
-    auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
-    QTextCursor cursor(edit->document());
+    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
+    History::Step step{document->toRawText(), {}};
+    if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
+        step.before = m_history->steps.rbegin()->second.after; // one copy, shared
+    QTextCursor cursor(document);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
+    const quint64 id = m_history->next++;
+    document->appendUndoItem(new HistoryMark(m_history, id));
     cursor.endEditBlock();
-    // Like a fresh text: read from the top.
-    edit->setTextCursor(QTextCursor(edit->document()));
+    step.after = document->toRawText();
+    m_history->steps.emplace(id, std::move(step));
+}
+
+void ScriptWindow::keepRecentTexts()
+{
+    // Let go in batches, so that a press seldom pays for it: one press in
+    // fifty takes about 10 ms more (a hundred armor sets to lay down again).
+    if (m_history->steps.size() <= std::size_t(keptTexts + keptTexts / 2))
+        return;
+    QList<History::Step> kept;
+    for (auto it = std::prev(m_history->steps.end(), keptTexts); it != m_history->steps.end(); ++it)
+        kept.append(it->second);
+
+    // A new plain text empties the undo stack and lets go of all the text
+    // the document kept (turning undo off and on would not: the document
+    // frees removed text only once its buffer is nearly full). The text
+    // before the oldest kept step is the new start.
+    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
+    document->setPlainText(kept.constFirst().before);
+    QTextCursor cursor(document);
+    // Then each kept text again as one step; hand edits between two become
+    // one step of their own.
+    for (const History::Step &step : std::as_const(kept)) {
+        if (document->toRawText() != step.before) {
+            cursor.beginEditBlock();
+            cursor.select(QTextCursor::Document);
+            cursor.insertText(step.before);
+            cursor.endEditBlock();
+        }
+        replaceText(step.after);
+    }
 }
 
 SaveOutcome ScriptWindow::save(const QString &fileName)

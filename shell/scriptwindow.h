@@ -6,6 +6,8 @@
 
 #include <QHash>
 
+#include <memory>
+
 // Where generated text ends up: shown, edited by hand if the user likes, and
 // saved to the file named in txtName.
 class ScriptWindow : public FormWindow
@@ -17,8 +19,11 @@ public:
     // The text as the user sees it, lines separated by CR LF.
     QString scriptText() const;
     // Replaces the whole text as one step the user can undo. Every change of
-    // the text that does not come from the user goes through here.
+    // the text that does not come from the user goes through here. The undo
+    // history keeps the last keptTexts of these texts (and each text edited by
+    // hand before one); older steps are let go.
     void setScriptText(const QString &text);
+    static constexpr int keptTexts = 100;
 
     // What Save does once the name is settled: writes the text and remembers
     // the file, without asking or reporting.
@@ -38,7 +43,13 @@ private:
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 
+    void replaceText(const QString &text);
+    void keepRecentTexts();
+
     Shell &m_shell;
+    struct History;
+    class HistoryMark;
+    std::shared_ptr<History> m_history; // the texts set that the undo stack holds
     // Files written, or agreed to be replaced, in this run, as they were then.
     QHash<QString, FileStamp> m_known;
     QString m_lastFolder;

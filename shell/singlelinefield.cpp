@@ -24,7 +24,7 @@ QValidator::State SingleLineFieldValidator::validate(QString &input, int &pos) c
                 --newPos;
             continue;
         }
-        out += FieldText::isLineBreak(c.unicode()) ? QChar(u' ') : c;
+        out += FieldText::isUnwanted(c.unicode()) ? QChar(u' ') : c;
     }
     input = out;
     pos = newPos;

@@ -2,10 +2,10 @@
 
 #include <QValidator>
 
-// Kestrith's fields are single-line: whatever way a line break arrives
-// (typing, paste, drop, setText), it becomes one space, so no field value can
-// add a line to a script. A field cut at its length limit ends on a whole
-// character.
+// Kestrith's fields are single-line: whatever way a line break, a control
+// or an invisible character arrives (typing, paste, drop, setText), it
+// becomes one space, so no field value can add a line to a script or hide
+// in it. A field cut at its length limit ends on a whole character.
 class SingleLineFieldValidator : public QValidator
 {
 public:

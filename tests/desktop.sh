@@ -196,8 +196,10 @@ control() {
     depends=$(field Depends)
     [[ $depends == *"libc6 (>="* && $depends == *libqt6widgets6* && $depends != *-dev* ]] \
         || { echo "Depends: $depends"; return 1; }
+    # The font every layout was measured with.
+    [ "$(field Recommends)" = fonts-dejavu-core ] || { echo "Recommends: $(field Recommends)"; return 1; }
 }
-check "dpkg-deb -I: name, version, maintainer, section, homepage, description, Depends from shlibdeps" control
+check "dpkg-deb -I: name, version, maintainer, section, homepage, description, Depends from shlibdeps, Recommends the font" control
 dpkg-deb -x "$deb" unpacked
 same_files() {
     local f differ=0

@@ -261,6 +261,10 @@ void TestAccessibility::namesOfTheirOwn_data()
     QTest::newRow("arrow yes") << Window::frmBow << u"Option1"_qs << u"Arrow Needed? Yes"_qs;
     QTest::newRow("arrow no") << Window::frmBow << u"Option2"_qs << u"Arrow Needed? No"_qs;
     QTest::newRow("dexterity") << Window::frmBow << u"txtDex"_qs << u"Dexterity Required"_qs;
+    // The sword's txtArm is written after DAMAGE=, the armor's after ARMOR=;
+    // each is named after the label beside it.
+    QTest::newRow("sword damage") << Window::frmSwords << u"txtArm"_qs << u"Damage"_qs;
+    QTest::newRow("armor") << Window::frmArmors << u"txtArm"_qs << u"Armor"_qs;
     QTest::newRow("bow list") << Window::frmBow << u"List1"_qs << u"Bow kind"_qs;
     QTest::newRow("armor list") << Window::frmArmors << u"List1"_qs << u"Armor piece"_qs;
     QTest::newRow("sword list") << Window::frmSwords << u"List1"_qs << u"Sword kind"_qs;

@@ -3,6 +3,7 @@
 // process without a display (exit status, standard output's bytes, -o).
 
 #include "cli/commandline.h"
+#include "core/fieldtext.h"
 #include "generators/editors.h"
 #include "testsupport.h"
 
@@ -11,6 +12,10 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -62,6 +67,15 @@ QString metal(Server server, const Fields &all = {}, const QHash<const Editor *,
     return blocks.join(u"\r\n\r\n"_qs);
 }
 
+// A refusal is one line that shows what was typed without its controls.
+void verifyOneVisibleLine(const QString &text)
+{
+    QVERIFY2(text.endsWith(u'\n'), qPrintable(text));
+    const QList<uint> characters = text.chopped(1).toUcs4();
+    for (uint c : characters)
+        QVERIFY2(!FieldText::isUnwanted(c), qPrintable(FieldText::shown(text)));
+}
+
 CommandLine parsed(const QStringList &args)
 {
     return parseCommandLine(QStringList{u"kestrith"_qs} + args);
@@ -73,8 +87,10 @@ struct Run
     QByteArray out, err;
 };
 
-// The real program, with no display and a settings folder of its own.
-Run run(const QStringList &args, const QString &workDir, const QString &configDir)
+// The real program (or a shell that starts it), with no display and a
+// settings folder of its own; inChild runs in the child before it starts.
+Run runProgram(const QString &program, const QStringList &args, const QString &workDir, const QString &configDir,
+               const std::function<void()> &inChild = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,11 +99,20 @@ Run run(const QStringList &args, const QString &workDir, const QString &configDi
     env.insert(u"XDG_CONFIG_HOME"_qs, configDir);
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(workDir);
-    p.start(QStringLiteral(KESTRITH_PROGRAM), args);
+#ifdef Q_OS_UNIX
+    if (inChild)
+        p.setChildProcessModifier(inChild);
+#endif
+    p.start(program, args);
     if (!p.waitForFinished(30000))
         qFatal("kestrith did not finish");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
             p.readAllStandardError()};
+}
+
+Run run(const QStringList &args, const QString &workDir, const QString &configDir)
+{
+    return runProgram(QStringLiteral(KESTRITH_PROGRAM), args, workDir, configDir);
 }
 
 } // namespace
@@ -104,9 +129,17 @@ private slots:
     void generateWritesWhatTheBuildersWrite();
     void badInputIsRefused_data();
     void badInputIsRefused();
+    void helpFitsEightyColumns_data();
+    void helpFitsEightyColumns();
+    void argumentsThatAreNotText_data();
+    void argumentsThatAreNotText();
     void listNamesEveryFieldWithItsLabel();
     void aWholeMetalEqualsTheWindowsTexts();
     void realProcess();
+    void realProcessWithoutItsStreamsOrText();
+    void settingsFile_data();
+    void settingsFile();
+    void noFontIsSaid();
 };
 
 void TestCli::options_data()
@@ -132,6 +165,19 @@ void TestCli::options_data()
                                      << "write FIELD=VALUE";
     QTest::newRow("unquoted entry") << QStringList{"generate", "axes", "War", "Axe"} << int(A::Refuse)
                                     << "\"Axe\" is one too many";
+    QTest::newRow("--set with an empty family") << QStringList{"generate", "swords", "Katana", "--set", ".txtArm=1"}
+                                                << int(A::Refuse) << "--set \".txtArm=1\": FAMILY.FIELD=VALUE names both";
+    QTest::newRow("--set with an empty field") << QStringList{"generate", "swords", "Katana", "--set", "swords.=1"}
+                                               << int(A::Refuse) << "--set \"swords.=1\": FAMILY.FIELD=VALUE names both";
+    // What was typed is shown with its controls written out.
+    QTest::newRow("bad server, with a line break") << QStringList{"--server", "55i\nx"} << int(A::Refuse)
+                                                   << "Unknown server \"55i\\nx\"";
+    QTest::newRow("unknown option, with a tab") << QStringList{"--bo\tgus"} << int(A::Refuse)
+                                                << "Unknown option 'bo\\tgus'";
+    QTest::newRow("bad arrow, with U+2028") << QStringList{"generate", "bows", "Bow", "--arrow", u"yes\u2028"_qs}
+                                            << int(A::Refuse) << "--arrow: \"yesU+2028\" is neither";
+    QTest::newRow("unknown command, with ESC") << QStringList{"gen\x1b[2J"} << int(A::Refuse)
+                                               << "Unknown command \"genU+001B[2J\"";
 }
 
 void TestCli::options()
@@ -145,7 +191,7 @@ void TestCli::options()
     QVERIFY2(text.contains(says), qPrintable(text));
     if (c.action == CommandLine::Action::Refuse) {
         QVERIFY(c.error.startsWith(u"kestrith: "));
-        QCOMPARE(c.error.count(u'\n'), 1); // one line
+        verifyOneVisibleLine(c.error);
     }
 }
 
@@ -167,9 +213,13 @@ void TestCli::generateWritesWhatTheBuildersWrite_data()
     QTest::newRow("--set in every family that has the field")
         << QStringList{"generate", "swords", "Katana", "--set", "txtArm=40", "--server", "55i"}
         << built(swordsEditor(), u"Katana"_qs, v55, {{"txtArm", "40"}});
-    QTest::newRow("--set for another family changes nothing")
-        << QStringList{"generate", "armor", "Arms", "--set", "swords.txtArm=40", "--server", "55i"}
-        << built(armorsEditor(), u"Arms"_qs, v55);
+    QTest::newRow("-o - is standard output") << QStringList{"generate", "ores", "-o", "-", "--server", "55i"}
+                                             << built(oresEditor(), {}, v55);
+    QTest::newRow("--server in capitals") << QStringList{"generate", "ores", "--server", "SOURCE-X"}
+                                          << built(oresEditor(), {}, x);
+    QTest::newRow("--set of a family that metal writes")
+        << QStringList{"generate", "metal", "--set", "swords.txtArm=40", "--server", "55i"}
+        << metal(v55, {}, {{&swordsEditor(), {{"txtArm", "40"}}}});
     QTest::newRow("--set for this family")
         << QStringList{"generate", "swords", "Cutlass", "--set", "swords.txtArm=40", "--server", "55i"}
         << built(swordsEditor(), u"Cutlass"_qs, v55, {{"txtArm", "40"}});
@@ -239,6 +289,34 @@ void TestCli::badInputIsRefused_data()
     QTest::newRow("U+FDD0 in --set") << QStringList{"generate", "ores", "--set", u"txtVal=\uFDD0"_qs}
                                      << "(U+FDD0)";
     QTest::newRow("VT in --name") << QStringList{"generate", "ores", "--name", "a\vb"} << "(U+000B)";
+    QTest::newRow("tab in --name") << QStringList{"generate", "ores", "--name", "a\tb"}
+                                   << "--name holds a control character (U+0009)";
+    QTest::newRow("SOH in --set") << QStringList{"generate", "ores", "--set", "txtVal=\x01"}
+                                          << "--set txtVal holds a control character (U+0001)";
+    QTest::newRow("DEL in --color") << QStringList{"generate", "ores", "--color", "05\x7f"} << "control character (U+007F)";
+    QTest::newRow("C1 in --name") << QStringList{"generate", "ores", "--name", u"a\u009bb"_qs} << "control character (U+009B)";
+    QTest::newRow("zero-width space") << QStringList{"generate", "ores", "--name", u"Go\u200Bld"_qs}
+                                      << "--name holds an invisible character (U+200B)";
+    QTest::newRow("zero-width joiner") << QStringList{"generate", "ores", "--name", u"Go\u200Dld"_qs} << "(U+200D)";
+    QTest::newRow("byte order mark") << QStringList{"generate", "ores", "--color", u"\uFEFF0501"_qs}
+                                     << "--color holds an invisible character (U+FEFF)";
+    QTest::newRow("right-to-left override") << QStringList{"generate", "ores", "--set", u"txtName=\u202Eplh"_qs}
+                                            << "invisible character (U+202E)";
+    QTest::newRow("left-to-right embedding") << QStringList{"generate", "ores", "--set", u"txtName=\u202Aa"_qs} << "(U+202A)";
+    QTest::newRow("first strong isolate") << QStringList{"generate", "ores", "--name", u"\u2068x"_qs} << "(U+2068)";
+    QTest::newRow("pop directional isolate") << QStringList{"generate", "ores", "--name", u"x\u2069"_qs} << "(U+2069)";
+    QTest::newRow("U+2070 is visible: an unknown field is the fault")
+        << QStringList{"generate", "ores", "--set", u"txt\u2070=1"_qs} << u"no family has a field \"txt\u2070\""_qs;
+    // What was typed is shown with its controls written out.
+    QTest::newRow("entry with a tab") << QStringList{"generate", "axes", "War\tAxe"}
+                                      << "axes has no entry \"War\\tAxe\"";
+    QTest::newRow("field with a line break") << QStringList{"generate", "ores", "--set", "txt\nVal=1"}
+                                             << "no family has a field \"txt\\nVal\"";
+    QTest::newRow("family with U+2028") << QStringList{"generate", u"ores\u2028"_qs}
+                                        << "unknown family \"oresU+2028\"";
+    QTest::newRow("--set of a family not written")
+        << QStringList{"generate", "armor", "Arms", "--set", "swords.txtArm=40"}
+        << "--set swords.txtArm: no swords block is written; this command writes armor.";
 }
 
 void TestCli::badInputIsRefused()
@@ -253,8 +331,57 @@ void TestCli::badInputIsRefused()
     QVERIFY(outcome.out.isEmpty());
     QVERIFY2(outcome.error.contains(says), qPrintable(outcome.error));
     QVERIFY(outcome.error.startsWith(u"kestrith generate: "));
-    QCOMPARE(outcome.error.count(u'\n'), 1);
+    verifyOneVisibleLine(outcome.error);
     QVERIFY(!QFile::exists(dir.filePath(u"out.scp"_qs)));
+}
+
+void TestCli::helpFitsEightyColumns_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("generate --help") << QStringList{"generate", "--help"};
+}
+
+void TestCli::helpFitsEightyColumns()
+{
+    QFETCH(QStringList, args);
+    const CommandLine c = parsed(args);
+    QCOMPARE(int(c.action), int(CommandLine::Action::Print));
+    for (const QString &line : c.output.split(u'\n'))
+        QVERIFY2(line.size() <= 80, qPrintable(QString::number(line.size()) + u": "_qs + line));
+}
+
+void TestCli::argumentsThatAreNotText_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QString>("says"); // empty: accepted
+    QTest::newRow("UTF-8") << QList<QByteArray>{"kestrith", "-o", "caf\xc3\xa9.scp"} << QString();
+    QTest::newRow("four bytes") << QList<QByteArray>{"kestrith", "--name", "\xf0\x9f\x94\xa5"} << QString();
+    QTest::newRow("the program's own name is not checked") << QList<QByteArray>{"/opt/k\xe9/kestrith"} << QString();
+    QTest::newRow("Latin-1") << QList<QByteArray>{"kestrith", "generate", "ores", "-o", "caf\xe9.scp"}
+                             << u"kestrith: \"caf\\xe9.scp\" is not valid text in the system's encoding (UTF-8); "
+                                "nothing was done.\n"_qs;
+    QTest::newRow("cut short") << QList<QByteArray>{"kestrith", "--name", "ab\xe2\x82"}
+                               << u"\"ab\\xe2\\x82\" is not valid text"_qs;
+    QTest::newRow("overlong slash") << QList<QByteArray>{"kestrith", "-o", "a\xc0\xaf" "b"}
+                                    << u"\"a\\xc0\\xafb\" is not valid"_qs;
+    QTest::newRow("a surrogate") << QList<QByteArray>{"kestrith", "--name", "\xed\xa0\x80"} << u"\"\\xed\\xa0\\x80\""_qs;
+    QTest::newRow("with a line break") << QList<QByteArray>{"kestrith", "-o", "a\nb\xff"} << u"\"a\\nb\\xff\""_qs;
+}
+
+void TestCli::argumentsThatAreNotText()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QString, says);
+    const std::optional<QString> refused = undecodableArgument(args);
+    if (says.isEmpty()) {
+        QCOMPARE(refused, std::nullopt);
+        return;
+    }
+    QVERIFY(refused);
+    QVERIFY2(refused->contains(says), qPrintable(*refused));
+    QVERIFY(refused->startsWith(u"kestrith: "));
+    verifyOneVisibleLine(*refused);
 }
 
 void TestCli::listNamesEveryFieldWithItsLabel()
@@ -269,6 +396,11 @@ void TestCli::listNamesEveryFieldWithItsLabel()
     QVERIFY(text.contains(QRegularExpression(u"txtColor_ingot +\"Ingot color\" +default \"0077a\""_qs)));
     QVERIFY(text.contains(QRegularExpression(u"TxtStr +\"Strenght Required\" +default \"70\""_qs)));
     QVERIFY(text.contains(QRegularExpression(u"txtRessources +\"Ressources\" +default \"15  i_ingot_fire\""_qs)));
+    // The sword's txtArm is its damage; the armor's is its armor.
+    const QString swords = text.section(u"\nswords\n"_qs, 1).section(u"\naxes\n"_qs, 0, 0);
+    QVERIFY2(swords.contains(QRegularExpression(u"txtArm +\"Damage\" +default \"100\""_qs)), qPrintable(swords));
+    const QString armor = text.section(u"\narmor\n"_qs, 1).section(u"\nswords\n"_qs, 0, 0);
+    QVERIFY2(armor.contains(QRegularExpression(u"txtArm +\"Armor\" +default"_qs)), qPrintable(armor));
     // Every field of every family is there, each with a label.
     for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()})
         for (const QString &field : defaultInputs(e->form).fields.keys())
@@ -404,6 +536,119 @@ void TestCli::realProcess()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(r.err.startsWith("kestrith: no display"));
+}
+
+void TestCli::realProcessWithoutItsStreamsOrText()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("closed descriptors and the bytes of arguments are Unix's");
+#else
+    QTemporaryDir work, config;
+    const QString program = QStringLiteral(KESTRITH_PROGRAM);
+
+    // Started with standard output closed: said, and nothing lands in a
+    // descriptor the program opened itself.
+    Run r = runProgram(program, {u"generate"_qs, u"ores"_qs}, work.path(), config.path(), [] { ::close(1); });
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, QByteArray("kestrith: standard output is closed; nothing was written.\n"));
+    // With -o, a closed standard input and output change nothing.
+    r = runProgram(program, {u"generate"_qs, u"ores"_qs, u"--server"_qs, u"55i"_qs, u"-o"_qs, u"ores.scp"_qs},
+                   work.path(), config.path(), [] { ::close(0), ::close(1); });
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.status, 0);
+    QFile saved(work.filePath(u"ores.scp"_qs));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), built(oresEditor(), {}, Server::Sphere55i).toUtf8());
+    saved.close();
+    QVERIFY(saved.remove());
+
+    // A file name that is not UTF-8 is refused before anything is written
+    // (QProcess could only pass text: the shell makes the byte).
+    r = runProgram(u"/bin/sh"_qs, {u"-c"_qs, u"exec \"$0\" generate ores -o \"$(printf 'caf\\351.scp')\""_qs, program},
+                   work.path(), config.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err, QByteArray("kestrith: \"caf\\xe9.scp\" is not valid text in the system's encoding (UTF-8); "
+                               "nothing was done.\n"));
+    QCOMPARE(QDir(work.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+#endif
+}
+
+void TestCli::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("says"); // on standard error; empty for nothing
+    QTest::newRow("Source-X in capitals") << QByteArray("[General]\nserver=SOURCE-X\n") << Server::SourceX << QString();
+    QTest::newRow("55I") << QByteArray("[General]\nserver=55I\n") << Server::Sphere55i << QString();
+    QTest::newRow("no server yet") << QByteArray("[General]\n") << Server::Sphere55i << QString();
+    QTest::newRow("unknown") << QByteArray("[General]\nserver=sphere-x\n") << Server::Sphere55i
+                             << u"Kestrith.conf: server=sphere-x is neither 55i nor source-x; writing for 55i.\n"_qs;
+    QTest::newRow("a list") << QByteArray("[General]\nserver=55i,source-x\n") << Server::Sphere55i
+                            << u"server=55i,source-x is neither"_qs;
+    QTest::newRow("empty") << QByteArray("[General]\nserver=\n") << Server::Sphere55i << u"server= is neither"_qs;
+    QTest::newRow("a control character") << QByteArray("[General]\nserver=\"x\\ty\"\n") << Server::Sphere55i
+                                         << u"server=x\\ty is neither"_qs;
+    QTest::newRow("over 1 MB") << QByteArray("[General]\nserver=source-x\n") + QByteArray(1 << 20, ';')
+                               << Server::Sphere55i << u"Kestrith.conf is over 1 MB, too big to be Kestrith's settings; "
+                                                       "it is ignored.\n"_qs;
+}
+
+void TestCli::settingsFile()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(Server, server);
+    QFETCH(QString, says);
+    QTemporaryDir work, config;
+    QDir(config.path()).mkpath(u"Kestrith"_qs);
+    const QString confPath = config.filePath(u"Kestrith/Kestrith.conf"_qs);
+    QFile file(confPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(conf);
+    file.close();
+
+    const Run r = run({u"generate"_qs, u"ores"_qs}, work.path(), config.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, built(oresEditor(), {}, server).toUtf8());
+    if (says.isEmpty()) {
+        QCOMPARE(r.err, QByteArray());
+        return;
+    }
+    const QString err = QString::fromUtf8(r.err);
+    QVERIFY2(err.startsWith(u"kestrith: "_qs + confPath), qPrintable(err)); // names the file
+    QVERIFY2(err.contains(says), qPrintable(err));
+    verifyOneVisibleLine(err);
+}
+
+void TestCli::noFontIsSaid()
+{
+    // fontconfig with no font file at all: every label would be empty boxes.
+    QTemporaryDir dir;
+    QFile conf(dir.filePath(u"fonts.conf"_qs));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write(QStringLiteral("<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%1</cachedir></fontconfig>\n")
+                   .arg(dir.filePath(u"cache"_qs))
+                   .toUtf8());
+    conf.close();
+    QDir(dir.path()).mkdir(u"runtime"_qs);
+    QFile::setPermissions(dir.filePath(u"runtime"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
+    env.insert(u"FONTCONFIG_FILE"_qs, conf.fileName());
+    env.insert(u"XDG_CONFIG_HOME"_qs, dir.path());
+    env.insert(u"XDG_RUNTIME_DIR"_qs, dir.filePath(u"runtime"_qs));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KESTRITH_PROGRAM), QStringList{});
+    QVERIFY(p.waitForStarted());
+    QByteArray err;
+    QTRY_VERIFY_WITH_TIMEOUT((err += p.readAllStandardError()).contains('\n') && err.contains("no font"), 20000);
+    p.kill();
+    p.waitForFinished();
+    const QByteArray line = err.mid(err.indexOf("kestrith: no font")).split('\n').first();
+    QVERIFY2(line.contains("Verdana") && line.contains("MS Sans Serif") && line.contains("fonts-dejavu-core"),
+             line.constData());
 }
 
 QTEST_MAIN(TestCli)

@@ -1,6 +1,7 @@
-// The single-line fields: every character that ends a line anywhere becomes
-// one space, whichever way it arrives, and a field cut at its length limit
-// ends on a whole character. Pasted through the real clipboard.
+// The single-line fields: every character that ends a line anywhere, and
+// every control or invisible character, becomes one space, whichever way it
+// arrives, and a field cut at its length limit ends on a whole character.
+// Pasted through the real clipboard.
 
 #include "testsupport.h"
 
@@ -34,7 +35,20 @@ void TestFields::lineBreaksBecomeOneSpace_data()
     QTest::newRow("paragraph separator") << u"Dark\u2029Fire"_qs << u"Dark Fire"_qs;
     QTest::newRow("U+FDD0") << u"Dark\uFDD0Fire"_qs << u"Dark Fire"_qs;
     QTest::newRow("U+FDD1") << u"Dark\uFDD1Fire"_qs << u"Dark Fire"_qs;
-    QTest::newRow("a tab is not a break") << u"Dark\tFire"_qs << u"Dark\tFire"_qs;
+    // Controls and invisible characters, which no one would see in a name.
+    QTest::newRow("tab") << u"Dark\tFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("SOH") << u"Dark\u0001Fire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("ESC") << u"Dark\u001bFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("DEL") << u"Dark\u007fFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("C1 first and last") << u"Dark\u0080\u009fFire"_qs << u"Dark  Fire"_qs;
+    QTest::newRow("zero-width space") << u"Dark\u200bFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("zero-width joiner") << u"Dark\u200dFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("byte order mark") << u"\ufeffDark"_qs << u" Dark"_qs;
+    QTest::newRow("left-to-right embedding") << u"Dark\u202aFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("right-to-left override") << u"Dark\u202eFire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("left-to-right isolate") << u"Dark\u2066Fire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("pop directional isolate") << u"Dark\u2069Fire"_qs << u"Dark Fire"_qs;
+    QTest::newRow("hair space and word joiner are kept") << u"Dark\u200aFire\u2060"_qs << u"Dark\u200aFire\u2060"_qs;
     QTest::newRow("U+FDD2 is not a break") << u"Dark\uFDD2Fire"_qs << u"Dark\uFDD2Fire"_qs;
     QTest::newRow("a pair stays whole") << u"Dark\U0001F525Fire"_qs << u"Dark\U0001F525Fire"_qs;
 }
@@ -79,6 +93,13 @@ void TestFields::noBreakReachesTheScript()
     for (QChar c : script)
         QVERIFY2(c >= u' ' || c == u'\r' || c == u'\n', qPrintable(QString::number(c.unicode(), 16)));
     QVERIFY(!script.contains(QChar::LineSeparator));
+
+    // The script text itself keeps a tab: scripts are indented with them.
+    QPlainTextEdit *box = t.scriptBox();
+    box->setFocus();
+    QApplication::clipboard()->setText(u"\tCOLOR=0"_qs);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(t.script().startsWith(u"\tCOLOR=0"));
 }
 
 void TestFields::cutAtAWholeCharacter()

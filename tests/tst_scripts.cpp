@@ -274,7 +274,7 @@ void TestScripts::fieldCases_data()
     QTest::newRow("armor empty name")
         << "frmArmors" << "Arms" << Fields{{"txtName", ""}}
         << LineChecks{{1, "[ITEMDEF i__arms]"}, {2, "DEFNAME=i__arms"}, {3, "NAME= Arms"}};
-    QTest::newRow("sword damage is the Armor field")
+    QTest::newRow("sword damage is its Damage field, txtArm")
         << "frmSwords" << "Katana" << Fields{{"txtName", "Dark Fire"}, {"txtArm", "25,30A"}}
         << LineChecks{{1, "[ITEMDEF i_dark fire_katana]"}, {3, "NAME=dark fire Katana"}, {6, "DAMAGE=25,30a"}};
     QTest::newRow("sword empty name")

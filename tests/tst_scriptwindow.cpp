@@ -6,12 +6,39 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QListWidget>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's runtime (its header is not installed everywhere).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#elif defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The bytes the heap has handed out and not had back: unlike the process's
+// size, this falls when memory is freed, whatever the allocator keeps.
+std::optional<qint64> heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#elif defined(__GLIBC__)
+    const struct mallinfo2 m = mallinfo2();
+    return qint64(m.uordblks + m.hblkhd);
+#else
+    return std::nullopt;
+#endif
+}
+
+} // namespace
 
 class TestScriptWindow : public QObject
 {
     Q_OBJECT
 private slots:
     void generateIsOneUndoableStep();
+    void undoKeepsTheLastTexts();
     void shownIsSaved_data();
     void shownIsSaved();
 };
@@ -56,6 +83,50 @@ void TestScriptWindow::generateIsOneUndoableStep()
     while (box->document()->isUndoAvailable())
         box->undo();
     QCOMPARE(t.script(), QString()); // before the first press
+}
+
+void TestScriptWindow::undoKeepsTheLastTexts()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmArmors);
+    t.control<QListWidget>(Window::frmArmors, "List1")->findItems(u"Full Armor"_qs, Qt::MatchExactly).first()->setSelected(true);
+    auto *name = t.control<QLineEdit>(Window::frmArmors, "txtName");
+    QStringList texts; // the last ones, to undo to
+    int pressed = 0;
+    const auto press = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            name->setText(u"m"_qs + QString::number(pressed++));
+            t.click(Window::frmArmors, "cmdGenerate");
+            texts.append(t.script());
+            if (texts.size() > 3 * ScriptWindow::keptTexts)
+                texts.removeFirst();
+        }
+    };
+    press(200);
+    const std::optional<qint64> before = heapInUse();
+    press(1800);
+    if (before) {
+        const qint64 growth = *heapInUse() - *before;
+        QVERIFY2(growth < 2 * 1024 * 1024, qPrintable(QString::number(growth)));
+    }
+
+    // A text edited by hand between two presses is kept as one step too,
+    // when older steps are let go after it.
+    QPlainTextEdit *box = t.scriptBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, u"; by hand"_qs);
+    texts.append(t.script());
+    press(ScriptWindow::keptTexts / 2);
+
+    // Back through the history, one text a step: at least the last 100.
+    int steps = 0;
+    while (box->document()->isUndoAvailable()) {
+        box->undo();
+        ++steps;
+        QCOMPARE(t.script(), texts.at(texts.size() - 1 - steps));
+    }
+    QVERIFY2(steps >= ScriptWindow::keptTexts && steps <= 2 * ScriptWindow::keptTexts, qPrintable(QString::number(steps)));
 }
 
 void TestScriptWindow::shownIsSaved_data()

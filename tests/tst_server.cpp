@@ -10,8 +10,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -74,7 +79,11 @@ QString expected(const Editor &e, const QString &entry, Server server)
 
 } // namespace
 
+// How the settings file is kept from being written in a row of the test.
+enum class Blocked { Folder, ReadOnly, Unreadable, TooBig };
+
 Q_DECLARE_METATYPE(Opening)
+Q_DECLARE_METATYPE(Blocked)
 
 class TestServer : public QObject
 {
@@ -87,6 +96,8 @@ private slots:
     void switchRewritesAnUneditedText();
     void switchLeavesAnEditedTextAlone();
     void choiceSurvivesARestart();
+    void menuSaysWhenTheChoiceCannotBeKept_data();
+    void menuSaysWhenTheChoiceCannotBeKept();
 
 private:
     QTemporaryDir m_settings;
@@ -205,6 +216,85 @@ void TestServer::choiceSurvivesARestart()
     QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Kestrith"_qs, u"Kestrith"_qs)
         .setValue(u"server"_qs, u"sphere-x"_qs);
     QCOMPARE(rememberedServer(), Server::Sphere55i);
+}
+
+void TestServer::menuSaysWhenTheChoiceCannotBeKept_data()
+{
+    QTest::addColumn<Blocked>("blocked");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder in its place") << Blocked::Folder << u"Kestrith.conf is a folder"_qs;
+    QTest::newRow("read-only") << Blocked::ReadOnly << u"Kestrith.conf is read-only"_qs;
+    QTest::newRow("unreadable") << Blocked::Unreadable << u"Kestrith.conf cannot be read"_qs;
+    QTest::newRow("over 1 MB") << Blocked::TooBig << u"Kestrith.conf is over 1 MB"_qs;
+}
+
+void TestServer::menuSaysWhenTheChoiceCannotBeKept()
+{
+    QFETCH(Blocked, blocked);
+    QFETCH(QString, why);
+#ifdef Q_OS_UNIX
+    const bool root = geteuid() == 0;
+#else
+    const bool root = false;
+#endif
+    const QString folder = m_settings.filePath(u"Kestrith"_qs);
+    const QString path = folder + u"/Kestrith.conf"_qs;
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray text = "[General]\nserver=55i\n";
+    if (blocked == Blocked::TooBig)
+        text += QByteArray(1 << 20, ';');
+    struct Undo
+    {
+        QString immutable;
+        ~Undo()
+        {
+            if (!immutable.isEmpty())
+                QProcess::execute(u"chattr"_qs, {u"-i"_qs, immutable});
+        }
+    } undo;
+    if (blocked == Blocked::Folder) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        if (blocked == Blocked::Unreadable) {
+            if (root)
+                QSKIP("root reads any file");
+            QVERIFY(file.setPermissions(QFile::WriteOwner));
+        } else if (blocked == Blocked::ReadOnly) {
+            // Root writes a file whatever its mode, but not an immutable one.
+            if (!root)
+                QVERIFY(file.setPermissions(QFile::ReadOwner));
+            else if (QProcess::execute(u"chattr"_qs, {u"+i"_qs, path}) != 0)
+                QSKIP("chattr +i does not work here");
+            else
+                undo.immutable = path;
+        }
+    }
+
+    TestShell t;
+    QString note;
+    withServerMenu(t, Opening::RightButton, [&note](const QList<QAction *> &actions) {
+        for (QAction *a : actions)
+            if (!a->isSeparator() && !a->isEnabled())
+                note = a->text();
+        actions.at(1)->trigger();
+    });
+    QVERIFY2(note.startsWith(u"The choice holds for this run only: "), qPrintable(note));
+    QVERIFY2(note.contains(why), qPrintable(note));
+    QVERIFY2(note.contains(QDir::toNativeSeparators(path)), qPrintable(note)); // the whole path, to mend it
+    QCOMPARE(t.shell.server(), Server::SourceX); // for this run
+    // The file is as it was.
+    if (blocked == Blocked::Folder) {
+        QVERIFY(QFileInfo(path).isDir());
+    } else {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), text);
+    }
 }
 
 QTEST_MAIN(TestServer)

@@ -12,11 +12,11 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 cat >qtlike.sh <<'SH'
 seq 2000
-echo 'PASS   : tst_fake::initTestCase()'
-echo 'SKIP   : tst_fake::saveTargets(device node) making a device node needs root'
+echo 'PASS   : TestFake::initTestCase()'
+echo 'SKIP   : TestFake::saveTargets(device node) making a device node needs root'
 echo '   Loc: [tst_fake.cpp(487)]'
-echo 'QDEBUG : tst_fake::other() SKIP: only a message'
-echo 'SKIP   : tst_fake::locked() chattr +i does not work here (needs e2fsprogs & an <ext4> "like" fs)'
+echo 'QDEBUG : TestFake::other() SKIP: only a message'
+echo 'SKIP   : Kestrith::TestFake::locked() chattr +i does not work here (needs e2fsprogs & an <ext4> "like" fs)'
 echo 'Totals: 1 passed, 0 failed, 2 skipped, 0 blacklisted, 3ms'
 SH
 cat >CMakeLists.txt <<'CM'

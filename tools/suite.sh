@@ -32,8 +32,8 @@ skipped_checks() { # DIR
     function line_of(text,    reason) {
         if (!match(text, /^SKIP *: /)) return
         reason = unescape(substr(text, RLENGTH + 1))
-        # QtTest names the program and the case: keep the case, set off from the reason.
-        if (index(reason, name "::") == 1) reason = substr(reason, length(name) + 3)
+        # QtTest names the class and the case: keep the case, set off from the reason.
+        while (match(reason, /^[A-Za-z_][A-Za-z0-9_]*::/)) reason = substr(reason, RLENGTH + 1)
         if (match(reason, /^[A-Za-z_][A-Za-z0-9_]*\([^)]*\) /))
             reason = substr(reason, 1, RLENGTH - 1) ": " substr(reason, RLENGTH + 1)
         print name ": " reason

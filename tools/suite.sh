@@ -2,7 +2,7 @@
 # every check that did not run, with its reason. A skip is either a whole test
 # that CTest did not run (SKIP_RETURN_CODE, a missing program, disabled) or a
 # line a test printed that begins with "SKIP" and a colon: QtTest writes
-# "SKIP   : tst_x::case(row) reason" for a QSKIP, the shell tests "SKIP: reason".
+# "SKIP   : TestClass::case(row) reason" for a QSKIP, the shell tests "SKIP: reason".
 
 # Runs ctest in DIR, writing a JUnit file that keeps every test's whole output
 # (CTest cuts a passed test's output at 1 kB by default). Returns ctest's status.
@@ -39,9 +39,9 @@ skipped_checks() { # DIR
         print name ": " reason
         listed++
     }
-    /^\t<testcase / { name = attr($0, "name"); status = attr($0, "status"); why = status; listed = 0; next }
-    /^\t\t<skipped message=/ { why = attr($0, "message"); next }
-    /^\t\t<system-out>/ { out = 1; sub(/^\t\t<system-out>/, "") }
+    /^[ \t]*<testcase / { name = attr($0, "name"); status = attr($0, "status"); why = status; listed = 0; next }
+    /^[ \t]*<skipped message=/ { why = attr($0, "message"); next }
+    /^[ \t]*<system-out>/ { out = 1; sub(/^[ \t]*<system-out>/, "") }
     out {
         if (sub(/<\/system-out>$/, "")) out = 0
         if (index($0, "[This part of the test output was removed") == 1) {
@@ -50,7 +50,7 @@ skipped_checks() { # DIR
         line_of($0)
         next
     }
-    /^\t<\/testcase>/ {
+    /^[ \t]*<\/testcase>/ {
         if ((status == "notrun" || status == "disabled") && !listed) print name ": did not run (" why ")"
     }
     ' "$junit"

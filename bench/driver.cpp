@@ -158,30 +158,32 @@ Pairs generationPairs(const Case &c, int pairs, const Inputs &in)
     return p;
 }
 
-// Runs program with args and reads its "A_NS B_NS" lines, one per pair.
-Pairs pairedLines(const char *program, const QList<const char *> &args)
+// Runs program with args and reads its "A_NS B_NS [C_NS]" lines, one per
+// pair: Kestrith's time against each floor's, in one Pairs per floor.
+QList<Pairs> pairedLines(const char *program, const QList<const char *> &args)
 {
     const Output o = run(program, args);
-    Pairs p;
+    QList<Pairs> floors;
     for (const QString &line : QString::fromStdString(o.text).split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList ab = line.split(u' ');
-        if (ab.size() == 2) {
-            p.a.append(ab.at(0).toDouble());
-            p.b.append(ab.at(1).toDouble());
+        const QStringList times = line.split(u' ');
+        floors.resize(std::max(floors.size(), times.size() - 1));
+        for (qsizetype i = 1; i < times.size(); ++i) {
+            floors[i - 1].a.append(times.at(0).toDouble());
+            floors[i - 1].b.append(times.at(i).toDouble());
         }
     }
-    if (!o.succeeded || p.a.isEmpty()) {
+    if (!o.succeeded || floors.isEmpty() || floors.first().a.isEmpty()) {
         std::fprintf(stderr, "%s %s failed\n", program, args.value(0, ""));
         std::exit(1);
     }
-    return p;
+    return floors;
 }
 
 struct Figure
 {
     std::string name;
     double value;
-    double goal;
+    double goal; // 0: a figure for information, with no goal
     std::string measured;
     std::string floor;
 };
@@ -265,19 +267,27 @@ int main(int argc, char *argv[])
 
     if (argc > 5) {
         const std::string count = std::to_string(pairs);
-        const Pairs press = pairedLines(argv[4], {"press", count.c_str()});
+        const Pairs press = pairedLines(argv[4], {"press", count.c_str()}).first();
         figures.append({"press_to_paint_vs_bare", press.ratio(), 1.10, QString::asprintf("%.2f ms", median(press.a) / 1e6).toStdString(),
                         QString::asprintf("%.2f ms", median(press.b) / 1e6).toStdString()});
-        const Pairs save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
-        figures.append({"save_vs_bare_qsavefile", save.ratio(), 1.5, ms(median(save.a) / 1e6), ms(median(save.b) / 1e6)});
+        const QList<Pairs> save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
+        if (save.size() != 2) {
+            std::fprintf(stderr, "%s save: expected two floors\n", argv[4]);
+            return 1;
+        }
+        // Raw bytes handed to QSaveFile are what no editor gets: information only.
+        figures.append({"save_vs_bare_qsavefile", save[0].ratio(), 0, ms(median(save[0].a) / 1e6),
+                        ms(median(save[0].b) / 1e6)});
+        figures.append({"save_vs_bare_editor", save[1].ratio(), 1.10, ms(median(save[1].a) / 1e6),
+                        ms(median(save[1].b) / 1e6)});
     }
 
     std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");
-    for (const Figure &f : figures)
+    for (const Figure &f : figures) {
+        const std::string goal = QString::number(f.goal, 'f', 2).toStdString();
         std::printf("%-34s %16s %16s %8.2f %8s\n", f.name.c_str(), f.measured.c_str(), f.floor.c_str(), f.value,
-                    (f.value <= f.goal ? "<= " + QString::number(f.goal, 'f', 2).toStdString()
-                                       : "MISSED " + QString::number(f.goal, 'f', 2).toStdString())
-                        .c_str());
+                    (f.goal == 0 ? "none" : f.value <= f.goal ? "<= " + goal : "MISSED " + goal).c_str());
+    }
     std::printf("(%d pairs, medians)\n", pairs);
     for (const Figure &f : figures)
         std::printf("%s=%.3f\n", f.name.c_str(), f.value);

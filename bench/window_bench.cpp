@@ -5,8 +5,10 @@
 //                                    given the same text until it has painted
 //   bench_window save PAIRS FOLDER   saving a 5 MB script from the window (as
 //                                    Save does once the name is settled), against
-//                                    writing the same bytes with a bare QSaveFile
-// Prints one line "A_NS B_NS" per pair, A being Kestrith.
+//                                    writing the same bytes with a bare QSaveFile,
+//                                    and against a bare QPlainTextEdit holding the
+//                                    same text: toPlainText(), encoded, QSaveFile
+// Prints one line "A_NS B_NS [C_NS]" per pair, A being Kestrith.
 
 #include "firstpaint.h"
 #include "shell/editorwindow.h"
@@ -113,6 +115,17 @@ int save(int pairs, const QString &folder)
     const QByteArray bytes = text.toLocal8Bit();
     const QString mine = folder + u"/kestrith.scp"_qs;
     const QString theirs = folder + u"/bare.scp"_qs;
+    const QString editors = folder + u"/editor.scp"_qs;
+
+    // What any editor built on Qt's text widget does at least.
+    QPlainTextEdit bare;
+    bare.setPlainText(text);
+    bare.show();
+    settle();
+    const auto write = [](const QString &name, const QByteArray &data) {
+        QSaveFile file(name);
+        return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+    };
 
     for (int i = 0; i < pairs + 1; ++i) {
         long long started = monotonicNs();
@@ -120,12 +133,15 @@ int save(int pairs, const QString &folder)
             return 1;
         const long long a = monotonicNs() - started;
         started = monotonicNs();
-        QSaveFile file(theirs);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        if (!write(theirs, bytes))
             return 1;
         const long long b = monotonicNs() - started;
+        started = monotonicNs();
+        if (!write(editors, bare.toPlainText().toLocal8Bit()))
+            return 1;
+        const long long c = monotonicNs() - started;
         if (i > 0)
-            std::printf("%lld %lld\n", a, b);
+            std::printf("%lld %lld %lld\n", a, b, c);
     }
     return 0;
 }

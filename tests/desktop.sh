@@ -6,12 +6,15 @@
 # without a display, and builds the .deb with CPack and inspects it. As root,
 # when no kestrith package is installed, it also installs the .deb with
 # apt-get, starts the program from its menu entry under Xvfb, and purges it.
+# HARDENED says which of Debian's hardening flags the build has: all (yes),
+# all but _FORTIFY_SOURCE (unfortified), or none (no).
 #   desktop.sh CMAKE CPACK BUILD_DIR SOURCE_DIR ICONTOOL APP_ID VERSION SYSTEM(yes|no)
+#              HARDENED(yes|unfortified|no)
 set -euo pipefail
 cmake=$1 cpack=$2 build=$(realpath "$3") source=$(realpath "$4") icontool=$(realpath "$5")
-id=$6 version=$7 system=$8
+id=$6 version=$7 system=$8 hardened=$9
 
-for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file rsvg-convert; do
+for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file rsvg-convert nm objdump; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -211,13 +214,40 @@ same_files() {
     return $differ
 }
 check "the packaged files equal the installed ones; the program is stripped" same_files
+# Of lintian's informational tags only the hardening ones and a section a
+# stripped program should not carry fail; the rest (a spelling it suspects
+# in the design's own texts) are left alone.
+unwanted='^[EW]: |^[IP]: [^ ]+: (hardening-|binary-has-unneeded-section)' ignored='^$'
+case $hardened in
+unfortified) ignored=' hardening-no-fortify-functions '
+    echo "SKIP: lintian's fortify check: this build is not optimised or has the sanitizers" ;;
+no) ignored=' hardening-'
+    echo "SKIP: lintian's hardening checks: this build is made without the hardening flags" ;;
+esac
 if command -v lintian >/dev/null; then
-    # Its informational tags are left alone: hardening flags would change
-    # the build that start-up is measured on.
-    lint() { local out; out=$(lintian "$deb" 2>&1) || true; ! printf '%s\n' "$out" | grep -E '^[EW]: '; }
-    check "lintian: no error or warning" lint
+    lint() {
+        local out status=0
+        out=$(lintian --display-info "$deb" 2>&1) || status=$?
+        printf '%s\n' "$out" | grep -Ev "$ignored" | grep -E "$unwanted" && return 1
+        [ $status = 0 ] || { printf '%s\n' "$out"; return 1; }
+    }
+    check "lintian: no error, warning, hardening tag or unneeded section" lint
 else
-    echo "skipped: lintian is not installed"
+    echo "SKIP: lintian is not installed"
+fi
+# What lintian cannot see: the stack protector and the branch protection
+# (the system's start files keep the latter out of the program's notes).
+protected() {
+    local program=$prefix/bin/kestrith first
+    nm -D "$program" | grep -q ' U __stack_chk_fail' || { echo "no stack protector: __stack_chk_fail is not called"; return 1; }
+    [ "$arch" = amd64 ] || return 0
+    first=$(objdump -d --no-show-raw-insn "$program" | awk '/^[0-9a-f]+ <main>:$/ { getline; print $2; exit }')
+    [ "$first" = endbr64 ] || { echo "main begins with '$first', not endbr64 (-fcf-protection)"; return 1; }
+}
+if [ "$hardened" = no ]; then
+    echo "SKIP: the stack and branch protection: this build is made without the hardening flags"
+else
+    check "the program has the stack protector and, on amd64, branch protection" protected
 fi
 
 echo "== apt-get install ./$(basename "$deb"), the menu entry, apt-get purge"
@@ -261,7 +291,7 @@ system_test() {
         wait "$xvfb" 2>/dev/null || true
         app= xvfb=
     else
-        echo "skipped: starting from the menu entry needs gio, Xvfb, xdotool and xdpyinfo"
+        echo "SKIP: starting from the menu entry needs gio, Xvfb, xdotool and xdpyinfo"
     fi
     out=$(purge_package 2>&1) || { printf '%s\n' "$out"; fail "apt-get purge"; return; }
     installed=
@@ -275,16 +305,16 @@ system_test() {
     check "after apt-get purge none of its files is left" leftovers
 }
 if [ "$system" != yes ]; then
-    echo "skipped: this build is not one to install on the system"
+    echo "SKIP: this build is not one to install on the system"
 elif [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
-    echo "skipped: installing the package needs root and apt-get"
+    echo "SKIP: installing the package needs root and apt-get"
 else
     # One package test on the machine at a time; another kestrith package
     # (the user's own, say) is never replaced or removed.
     exec 9>/run/lock/kestrith-package-test
     flock -w 600 9
     if dpkg-query -W -f='${Status}\n' kestrith 2>/dev/null | grep -q .; then
-        echo "skipped: a kestrith package is already known to dpkg ($(dpkg-query -W -f='${Status}' kestrith))"
+        echo "SKIP: a kestrith package is already known to dpkg ($(dpkg-query -W -f='${Status}' kestrith))"
     else
         system_test
     fi

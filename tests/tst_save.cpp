@@ -135,8 +135,9 @@ public:
     Q_DISABLE_COPY_MOVE(OtherUser)
     ~OtherUser()
     {
-        if (m_active)
-            (void)::seteuid(0);
+        // The cases after this one must not run as the other user.
+        if (m_active && ::seteuid(0) != 0)
+            qFatal("cannot work as root again");
     }
     bool become(uid_t uid)
     {

@@ -1,0 +1,57 @@
+# Sourced by ./test: runs a build tree's CTest suite and lists afterwards
+# every check that did not run, with its reason. A skip is either a whole test
+# that CTest did not run (SKIP_RETURN_CODE, a missing program, disabled) or a
+# line a test printed that begins with "SKIP" and a colon: QtTest writes
+# "SKIP   : TestClass::case(row) reason" for a QSKIP, the shell tests "SKIP: reason".
+
+# Runs ctest in DIR, writing a JUnit file that keeps every test's whole output
+# (CTest cuts a passed test's output at 1 kB by default). Returns ctest's status.
+run_suite() { # DIR [CTEST_ARGS...]
+    local dir=$1
+    shift
+    (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" \
+        --output-junit "$dir/Testing/Temporary/junit.xml" \
+        --test-output-size-passed 16777216 --test-output-size-failed 16777216 "$@")
+}
+
+# One line per skipped check in DIR's last run: "TEST: [CASE(ROW): ]REASON".
+skipped_checks() { # DIR
+    local junit=$1/Testing/Temporary/junit.xml
+    [ -f "$junit" ] || { echo "(no record of the run: $junit is missing)"; return; }
+    awk '
+    function attr(line, key,    at) {
+        if (!match(line, " " key "=\"[^\"]*\"")) return ""
+        at = substr(line, RSTART + length(key) + 3, RLENGTH - length(key) - 4)
+        return unescape(at)
+    }
+    function unescape(s) {
+        gsub(/&lt;/, "<", s); gsub(/&gt;/, ">", s); gsub(/&quot;/, "\"", s); gsub(/&apos;/, "'\''", s)
+        gsub(/&amp;/, "\\&", s)
+        return s
+    }
+    function line_of(text,    reason) {
+        if (!match(text, /^SKIP *: /)) return
+        reason = unescape(substr(text, RLENGTH + 1))
+        # QtTest names the class and the case: keep the case, set off from the reason.
+        while (match(reason, /^[A-Za-z_][A-Za-z0-9_]*::/)) reason = substr(reason, RLENGTH + 1)
+        if (match(reason, /^[A-Za-z_][A-Za-z0-9_]*\([^)]*\) /))
+            reason = substr(reason, 1, RLENGTH - 1) ": " substr(reason, RLENGTH + 1)
+        print name ": " reason
+        listed++
+    }
+    /^[ \t]*<testcase / { name = attr($0, "name"); status = attr($0, "status"); why = status; listed = 0; next }
+    /^[ \t]*<skipped message=/ { why = attr($0, "message"); next }
+    /^[ \t]*<system-out>/ { out = 1; sub(/^[ \t]*<system-out>/, "") }
+    out {
+        if (sub(/<\/system-out>$/, "")) out = 0
+        if (index($0, "[This part of the test output was removed") == 1) {
+            print name ": part of its output was cut, so a skip in it may be missing here"
+        }
+        line_of($0)
+        next
+    }
+    /^[ \t]*<\/testcase>/ {
+        if ((status == "notrun" || status == "disabled") && !listed) print name ": did not run (" why ")"
+    }
+    ' "$junit"
+}

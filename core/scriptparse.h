@@ -59,4 +59,12 @@ struct Name
 };
 QList<Name> definedNames(const Section &section);
 
+// How a defined name is compared: lower-cased; a number (a hex id such as
+// 019b7, or 0x19b7) is one only among its own kind's numbers, so it becomes
+// the kind and the number's value ("itemdef 19b7"): [SKILL 1] is not
+// [ITEMDEF 01].
+QString nameKey(QStringView kind, QStringView name);
+// Whether a word is written as a number: a digit first.
+bool isNumber(QStringView word);
+
 } // namespace ScriptParse

@@ -257,13 +257,13 @@ private:
                                                      QLatin1StringView("ARMOR")};
         for (const Line &l : s.lines) {
             const QList<Part> words = split(l.value, 0, u' ', true);
-            const bool tdata = l.key.size() == 5 && l.key.startsWith(u"TDATA", Qt::CaseInsensitive)
-                && l.key[4] >= u'1' && l.key[4] <= u'4';
+            const bool tdata = l.key.size() == 6 && l.key.startsWith(u"TDATA", Qt::CaseInsensitive)
+                && l.key[5] >= u'1' && l.key[5] <= u'4';
             if ((isKey(l, QLatin1StringView("ID")) || isKey(l, QLatin1StringView("REAP"))
                  || isKey(l, QLatin1StringView("TYPE")) || (tdata && !ingot))
                 && words.size() == 1) {
                 used(l, words.first());
-            } else if (tdata && ingot && (l.key[4] == u'1' || l.key[4] == u'2') && words.size() == 1) {
+            } else if (tdata && ingot && (l.key[5] == u'1' || l.key[5] == u'2') && words.size() == 1) {
                 skill(l, words.first()); // an ingot's least and most mining skill
             } else if (isKey(l, QLatin1StringView("RESOURCES")) || isKey(l, QLatin1StringView("RESSOURCES"))) {
                 resourceList(l);

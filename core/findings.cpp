@@ -126,7 +126,7 @@ public:
         const QList<Section> sections = ScriptParse::parse(text);
         for (const Section &s : sections)
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                m_defined.insert(ScriptParse::nameKey(s.kind, n.name));
+                m_defined.insert(n.key);
 
         shardNotes();
         if (!m_target.typedName.isEmpty() && !ScriptName::givesName(m_target.typedName)) {
@@ -175,9 +175,9 @@ private:
         }
     }
 
-    void clash(const Section &s, const ScriptParse::Name &n)
+    void clash(const ScriptParse::Name &n)
     {
-        QList<ShardIndex::Place> places = m_index->definitions(ScriptParse::nameKey(s.kind, n.name));
+        QList<ShardIndex::Place> places = m_index->definitions(n.key);
         places.removeIf([this](const ShardIndex::Place &p) { return !m_targetInShard.isEmpty() && p.file == m_targetInShard; });
         if (places.isEmpty())
             return;
@@ -192,7 +192,7 @@ private:
     {
         if (!usable() || !looksLikeName(word.text))
             return;
-        const QString key = ScriptParse::nameKey(u"", word.text);
+        const QString key = ScriptParse::nameKey({}, word.text);
         if (m_defined.contains(key) || m_index->defines(key))
             return;
         add(Finding::Kind::Unknown, l.line, l.valueColumn + word.at, word.text.size(),
@@ -245,7 +245,7 @@ private:
     {
         if (usable())
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                clash(s, n);
+                clash(n);
         if (s.isKind(u"COMMENT") || s.definesPerLine())
             return;
         const bool ingot = std::any_of(s.lines.begin(), s.lines.end(), [](const Line &l) {

@@ -47,7 +47,7 @@ QString nameKey(QStringView kind, QStringView name)
                 c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
         return out;
     };
-    if (!isNumber(name))
+    if (kind.isEmpty() || !isNumber(name))
         return lowered(name);
     QStringView digits = name;
     if (digits.size() > 1 && (digits[1] == u'x' || digits[1] == u'X'))
@@ -149,7 +149,7 @@ QList<Name> definedNames(const Section &section)
     if (section.definesPerLine()) {
         for (const Line &l : section.lines)
             if (!l.key.isEmpty())
-                names.append({l.key, l.line, l.keyColumn});
+                names.append({l.key, l.line, l.keyColumn, nameKey({}, l.key)});
         return names;
     }
     if (section.isKind(u"COMMENT"))
@@ -157,7 +157,7 @@ QList<Name> definedNames(const Section &section)
     // [DIALOG d TEXT] and [DIALOG d BUTTON] are more of the dialog d.
     const bool headerName = !(section.isKind(u"DIALOG") && !section.args.isEmpty());
     if (headerName && !section.name.isEmpty())
-        names.append({section.name, section.line, section.nameColumn});
+        names.append({section.name, section.line, section.nameColumn, nameKey(section.kind, section.name)});
     for (const Line &l : section.lines) {
         if (equalsKey(l.key, QLatin1StringView("DEFNAME")) || equalsKey(l.key, QLatin1StringView("DEFNAME2"))) {
             QStringView value = l.value;
@@ -165,7 +165,7 @@ QList<Name> definedNames(const Section &section)
             while (end < value.size() && !isBlank(value[end]))
                 ++end;
             if (end > 0)
-                names.append({value.left(end).toString(), l.line, l.valueColumn});
+                names.append({value.left(end).toString(), l.line, l.valueColumn, nameKey({}, value.left(end))});
         }
     }
     return names;

@@ -255,7 +255,7 @@ void TestShard::scannerAgreesWithScriptParse()
         write(dir.filePath(file), bytes);
         for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromLatin1(bytes)))
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                parsed.append(ScriptParse::nameKey(s.kind, n.name) + u'|' + file + u':' + QString::number(n.line));
+                parsed.append(n.key + u'|' + file + u':' + QString::number(n.line));
     }
     const auto index = ShardIndex::read(dir.path());
     QStringList indexed;
@@ -295,6 +295,8 @@ void TestShard::folderCases_data()
     QTest::newRow("indented header, blanks in DEFNAME") << "in.scp"
                                                         << QByteArray("\t[ITEMDEF i_a]\n  DEFNAME \t=  i_b //x\n")
                                                         << "i_b" << "in.scp:2";
+    QTest::newRow("names that start with a digit are no numbers outside a header")
+        << "d.scp" << QByteArray("[DEFNAME x]\n3d_x 1\n[ITEMDEF 3d_y]\nDEFNAME=3d_z\n") << "3d_z" << "d.scp:4";
     QTest::newRow("commented out") << "c.scp" << QByteArray("//[ITEMDEF i_gone]\n[ITEMDEF i_a] //[ITEMDEF i_gone]\n")
                                    << "i_gone" << "";
     QTest::newRow("after [EOF]") << "e.scp" << QByteArray("[ITEMDEF i_a]\n[EOF]\n[ITEMDEF i_gone]\n") << "i_gone" << "";

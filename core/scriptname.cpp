@@ -18,21 +18,17 @@ bool isAscii(QStringView s)
     return true;
 }
 
-} // namespace
-
-QString of(QStringView typed)
+// The name form of text that is decomposed already, or ASCII (no marks to drop).
+QString formOf(QStringView text, bool marks)
 {
-    // Decompose first, so that "É" is "E" and a combining acute, then lower
-    // the ASCII capitals; what is left that is not a name character is a gap.
-    const QString decomposed = isAscii(typed) ? typed.toString() : typed.toString().normalized(QString::NormalizationForm_D);
     QString out;
-    out.reserve(decomposed.size());
+    out.reserve(text.size());
     bool gap = false; // a character was replaced since the last one written
-    for (QChar ch : decomposed) {
+    for (QChar ch : text) {
         char16_t c = ch.unicode();
         if (c >= u'A' && c <= u'Z')
             c = char16_t(c + (u'a' - u'A'));
-        if (ch.category() == QChar::Mark_NonSpacing)
+        if (marks && ch.category() == QChar::Mark_NonSpacing)
             continue; // the accent of a decomposed letter
         if (!isKept(c)) {
             gap = true;
@@ -44,6 +40,16 @@ QString of(QStringView typed)
         out += QChar(c);
     }
     return out;
+}
+
+} // namespace
+
+QString of(QStringView typed)
+{
+    // Decomposed, "É" is "E" and a combining acute, which is dropped.
+    if (isAscii(typed))
+        return formOf(typed, false);
+    return formOf(typed.toString().normalized(QString::NormalizationForm_D), true);
 }
 
 bool givesName(QStringView typed)

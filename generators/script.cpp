@@ -99,7 +99,15 @@ ScriptTemplate::Values ScriptTemplate::values(const Inputs &in) const
     for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
         const QString text = in.fields.value(m_fieldNames.at(i));
         const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        values.append({ascii ? text : Script::lowered(text), ascii, m_nameForms.at(i) ? ScriptName::of(text) : QString()});
+        Value value{ascii ? text : Script::lowered(text), ascii};
+        if (m_nameForms.at(i)) {
+            value.nameIsText = ascii && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return ScriptName::isNameChar(c.unicode());
+            });
+            if (!value.nameIsText)
+                value.nameForm = ScriptName::of(text);
+        }
+        values.append(std::move(value));
     }
     return values;
 }
@@ -120,9 +128,11 @@ qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in)
         case Piece::Field:
             length += values[p.field].text.size();
             break;
-        case Piece::NameForm:
-            length += values[p.field].nameForm.size();
+        case Piece::NameForm: {
+            const Value &v = values[p.field];
+            length += v.nameIsText ? v.text.size() : v.nameForm.size();
             break;
+        }
         case Piece::Choice:
             length += choiceText(p, in).size();
             break;
@@ -134,6 +144,12 @@ qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in)
 QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, QChar *to) const
 {
     const auto copy = [&to](const QString &text) { to = std::copy_n(text.constData(), text.size(), to); };
+    const auto lowerCopy = [&to](const QString &text) {
+        to = std::transform(text.cbegin(), text.cend(), to, [](QChar c) {
+            const char16_t u = c.unicode();
+            return QChar(char16_t(u - u'A') < 26 ? char16_t(u + (u'a' - u'A')) : u);
+        });
+    };
     for (const Piece &p : m_pieces) {
         switch (p.type) {
         case Piece::Literal:
@@ -143,17 +159,16 @@ QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, QChar *to)
             copy(choiceText(p, in));
             break;
         case Piece::NameForm:
-            copy(values[p.field].nameForm);
+            if (const Value &value = values[p.field]; value.nameIsText)
+                lowerCopy(value.text);
+            else
+                copy(value.nameForm);
             break;
         case Piece::Field:
-            if (const Value &value = values[p.field]; value.lowerOnCopy) {
-                to = std::transform(value.text.cbegin(), value.text.cend(), to, [](QChar c) {
-                    const char16_t u = c.unicode();
-                    return QChar(char16_t(u - u'A') < 26 ? char16_t(u + (u'a' - u'A')) : u);
-                });
-            } else {
+            if (const Value &value = values[p.field]; value.lowerOnCopy)
+                lowerCopy(value.text);
+            else
                 copy(value.text);
-            }
             break;
         }
     }

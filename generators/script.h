@@ -95,7 +95,10 @@ public:
     {
         QString text;
         bool lowerOnCopy;
-        QString nameForm = {}; // only for the fields a {name:...} writes
+        // For the fields a {name:...} writes: their name form, unless it is
+        // text itself lowered as it is copied (plain letters, digits and '_').
+        QString nameForm = {};
+        bool nameIsText = false;
     };
     using Values = QVarLengthArray<Value, 16>;
     Values values(const Inputs &in) const;

@@ -441,6 +441,9 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
     // Sized for the names a table may expect, grown when more come.
     const qsizetype expected = placeBase.last() / tableCount + 16;
     QAtomicInt nextTable = 0;
+    const QList<ParsedFile> &done = parsed; // only read from here on, on every thread
+    const QList<qsizetype> &bytesAt = byteBase;
+    const QList<int> &placesAt = placeBase;
     onThreads([&] {
         for (int t; (t = nextTable.fetchAndAddRelaxed(1)) < tableCount;) {
             NameTable &table = tables[t];
@@ -450,14 +453,14 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
             table.buckets.fill(-1, slotCount);
             table.entries.reserve(expected);
             for (int i = 0; i < files.size(); ++i) {
-                const ParsedFile::Name *names = parsed[i].names.constData();
-                for (qsizetype j = 0; j < parsed[i].names.size(); ++j) {
+                const ParsedFile::Name *names = done[i].names.constData();
+                for (qsizetype j = 0; j < done[i].names.size(); ++j) {
                     const ParsedFile::Name &n = names[j];
                     if (int((n.hash >> shift) & size_t(tableCount - 1)) != t)
                         continue;
-                    const int place = placeBase[i] + int(j);
+                    const int place = placesAt[i] + int(j);
                     places[place] = {i, n.line, -1};
-                    const qsizetype offset = byteBase[i] + n.offset;
+                    const qsizetype offset = bytesAt[i] + n.offset;
                     if (table.entries.size() * 2 >= table.buckets.size())
                         rehash(table);
                     const size_t mask = size_t(table.buckets.size() - 1);

@@ -6,8 +6,11 @@
 // and section kinds are case-insensitive. The text before the first header
 // belongs to no section.
 //
-// This is the one reader of a script's structure: the shard's index, the
-// findings on a text, and the hook into the shard all read sections through it.
+// This is the reader of a script's structure for the findings on a text and
+// the hook into the shard. The shard's index scans whole folders of bytes with
+// a scanner of its own, for speed; the two agree on every name (tst_shard
+// compares them). A header with no ']' runs to the end of its line, and the
+// server reads nothing after [EOF].
 
 #include <QList>
 #include <QString>

@@ -99,15 +99,15 @@ ScriptTemplate::Values ScriptTemplate::values(const Inputs &in) const
     for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
         const QString text = in.fields.value(m_fieldNames.at(i));
         const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        Value value{ascii ? text : Script::lowered(text), ascii};
+        values.append({ascii ? text : Script::lowered(text), ascii});
         if (m_nameForms.at(i)) {
+            Value &value = values.last();
             value.nameIsText = ascii && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
                 return ScriptName::isNameChar(c.unicode());
             });
             if (!value.nameIsText)
                 value.nameForm = ScriptName::of(text);
         }
-        values.append(std::move(value));
     }
     return values;
 }

@@ -24,6 +24,7 @@ struct Store : QSettings
 };
 
 const QString serverKey = QStringLiteral("server");
+const QString scriptsKey = QStringLiteral("scripts");
 
 // Kestrith writes a few short lines; a file this big is something else, and
 // would be read whole at every start.
@@ -109,4 +110,26 @@ QString settingsNotKept()
     if (!Store().isWritable())
         return tr("%1 cannot be written").arg(shown);
     return {};
+}
+
+QString rememberedScriptsFolder()
+{
+    if (!storeReadable())
+        return {};
+    // A path with a comma, written by hand without quotes, reads as a list.
+    const QVariant value = Store().value(scriptsKey);
+    return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+}
+
+bool rememberScriptsFolder(const QString &folder)
+{
+    if (!settingsNotKept().isEmpty())
+        return false;
+    Store store;
+    if (folder.isEmpty())
+        store.remove(scriptsKey);
+    else
+        store.setValue(scriptsKey, folder);
+    store.sync();
+    return store.status() == QSettings::NoError;
 }

@@ -16,3 +16,8 @@ bool rememberServer(Server server);
 // Why a choice made now would hold for this run only, naming the settings
 // file ("… is read-only"); empty when it would be remembered.
 QString settingsNotKept();
+
+// The shard's scripts folder chosen last; empty for none.
+QString rememberedScriptsFolder();
+// False when the choice could not be kept for the next run.
+bool rememberScriptsFolder(const QString &folder);

@@ -32,6 +32,18 @@ CommandLine refuse(const QString &why)
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
+    // `kestrith hook` has options of its own (cli/hook.h).
+    if (arguments.value(1) == u"hook") {
+        const HookCommand hook = parseHookCommand(arguments);
+        CommandLine c;
+        c.action = hook.action == HookCommand::Action::Run     ? CommandLine::Action::Hook
+                 : hook.action == HookCommand::Action::Print ? CommandLine::Action::Print
+                                                             : CommandLine::Action::Refuse;
+        (c.action == CommandLine::Action::Refuse ? c.error : c.output) = hook.text;
+        c.hook = hook.request;
+        return c;
+    }
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
@@ -46,7 +58,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
            "script window's menu holds (55i at first).").arg(serverChoices()),
         tr("server"));
     parser.addOptions({help, version, server});
-    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file."),
+    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file; "
+                                                   "hook: make a script's metal reachable in the shard."),
                                  tr("[command]"));
 
     // The generate command's own options, known only once it is named.
@@ -101,7 +114,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (positional.isEmpty())
         return c;
     if (!isGenerate())
-        return refuse(tr("Unknown command \"%1\"; the one command is \"generate\". Try \"%2 --help\".")
+        return refuse(tr("Unknown command \"%1\"; the commands are \"generate\" and \"hook\". Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 
     c.action = CommandLine::Action::Generate;

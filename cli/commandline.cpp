@@ -76,6 +76,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                     tr("file"));
     const QCommandLineOption list(u"list"_qs, tr("List the families, their entries and every field with its label "
                                                  "and default text."));
+    const QCommandLineOption hook(u"hook"_qs, tr("Then hook the saved file into the shard, as \"%1 hook\" does "
+                                                 "(needs -o and --scripts).").arg(AppInfo::executable()));
+    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
+                                                       "spheretables.scp."),
+                                     tr("folder"));
     const auto isGenerate = [&parser] {
         return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
     };
@@ -89,6 +94,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
                                      tr("[entry]"));
         parser.addOptions({name, colour, set, arrow, output, list});
+        parser.addOptions({hook, scripts});
     }
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
@@ -146,5 +152,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(output))
         g.outputFile = parser.value(output);
+    g.hook = parser.isSet(hook);
+    if (parser.isSet(scripts))
+        g.scripts = parser.value(scripts);
     return c;
 }

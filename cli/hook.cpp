@@ -6,6 +6,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -74,6 +76,25 @@ HookCommand parseHookCommand(const QStringList &arguments)
     }
     r.dryRun = parser.isSet(dryRun);
     return c;
+}
+
+QString hookRefusal(const QString &file, const QString &scripts)
+{
+    if (file.isEmpty())
+        return tr("--hook needs -o FILE, a file in the shard's scripts folder.");
+    if (scripts.isEmpty())
+        return tr("--hook needs --scripts: name the shard's scripts folder.");
+    const QString folder = QFileInfo(scripts).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return tr("--scripts \"%1\" is not a folder.").arg(QDir::toNativeSeparators(scripts));
+    // The file may not exist yet: its folder says where it goes.
+    const QFileInfo info(file);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString inside = QDir(folder).relativeFilePath(parent + u'/' + info.fileName());
+    if (parent.isEmpty() || inside.startsWith(u"../") || QDir::isAbsolutePath(inside))
+        return tr("\"%1\" is not in the shard's scripts folder \"%2\"; --hook hooks a file saved there.")
+            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(scripts));
+    return {};
 }
 
 GenerateOutcome runHook(const HookRequest &request)

@@ -28,6 +28,11 @@ struct HookCommand
 // arguments as QCoreApplication::arguments() gives them: the program, "hook", ...
 HookCommand parseHookCommand(const QStringList &arguments);
 
+// Why `generate --hook` cannot hook file into the folder scripts, before
+// anything is written: no -o, no --scripts, a folder that is not one, a file
+// outside it. Empty when it can.
+QString hookRefusal(const QString &file, const QString &scripts);
+
 // Status 0 when hooked (or nothing to hook, or a dry run), 1 when a write
 // failed and nothing was changed, 2 on bad input.
 GenerateOutcome runHook(const HookRequest &request);

@@ -5,130 +5,17 @@
 #include "cli/generate.h"
 #include "cli/hook.h"
 #include "core/hook.h"
-#include "core/shardindex.h"
+#include "shardcopy.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <functional>
-#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
 
 namespace {
-
-const QString legacyMenus = u"crafting/interface/legacy skillmenu/sm_legacy_blacksmithing.scp"_qs;
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Every file under folder with its bytes, by relative path.
-QMap<QString, QByteArray> tree(const QString &folder)
-{
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
-    }
-    return files;
-}
-
-// The files whose bytes differ between two trees, or that only one has.
-QStringList differing(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
-{
-    QStringList names;
-    for (auto it = a.cbegin(); it != a.cend(); ++it)
-        if (b.value(it.key(), "<none>") != it.value())
-            names.append(it.key());
-    for (auto it = b.cbegin(); it != b.cend(); ++it)
-        if (!a.contains(it.key()))
-            names.append(it.key());
-    names.sort();
-    return names;
-}
-
-// A writable copy (the shared pack is read-only).
-void copyTree(const QString &from, const QString &to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = to + u'/' + QDir(from).relativeFilePath(file);
-        QDir().mkpath(QFileInfo(copy).path());
-        if (!QFile::copy(file, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
-            qFatal("cannot copy %s", qPrintable(file));
-    }
-}
-
-QByteArray metalText(const QString &name, const QList<GenerateRequest::Setting> &settings = {})
-{
-    GenerateRequest r;
-    r.family = u"metal"_qs;
-    r.name = name;
-    r.settings = settings;
-    QString error;
-    const std::optional<QString> text = generateScript(r, Server::SourceX, &error);
-    if (!text)
-        qFatal("generate: %s", qPrintable(error));
-    return text->toUtf8();
-}
-
-// Inserts lines after line `after` of a file's bytes, each ended with eol.
-QByteArray withLines(const QByteArray &bytes, int after, const QList<QByteArray> &lines, const QByteArray &eol)
-{
-    qsizetype at = 0;
-    for (int n = 0; n < after; ++n)
-        at = bytes.indexOf('\n', at) + 1;
-    return bytes.left(at) + lines.join(eol) + eol + bytes.mid(at);
-}
-
-// Undoes a mount or an attribute when the test ends, whatever its outcome.
-class Undo
-{
-public:
-    Undo() = default;
-    Q_DISABLE_COPY_MOVE(Undo)
-    ~Undo()
-    {
-        if (!m_program.isEmpty())
-            run(m_program, m_args);
-    }
-    void set(const QString &program, const QStringList &args)
-    {
-        m_program = program;
-        m_args = args;
-    }
-
-private:
-    QString m_program;
-    QStringList m_args;
-};
 
 const Hook::Change *findChange(const Hook::Plan &plan, Hook::Change::Kind kind, const QString &containing = {})
 {
@@ -145,37 +32,21 @@ class TestHook : public QObject
     Q_OBJECT
 
 private:
-    QString m_stock = QStringLiteral(KESTRITH_STOCK_SHARD);
-    std::optional<QTemporaryDir> m_dir;
-    QString m_shard;
+    ShardCopy m_copy;
+    QString m_stock = m_copy.stock;
+    QString &m_shard = m_copy.shard;
 
-    // A fresh copy of the stock pack, with the metal's text saved into custom/.
-    QString shardWith(const QByteArray &text, const QString &file = u"custom/fire.scp"_qs)
-    {
-        m_dir.emplace();
-        m_shard = m_dir->filePath(u"scripts"_qs);
-        copyTree(m_stock, m_shard);
-        const QString path = m_shard + u'/' + file;
-        writeFile(path, text);
-        return path;
-    }
-
+    QString shardWith(const QByteArray &text) { return m_copy.with(text); }
     Hook::Plan planFor(const QStringList &files, int weight = Hook::defaultWeightTenths)
     {
-        const auto index = ShardIndex::read(m_shard);
-        QString error;
-        std::optional<Hook::Plan> plan = Hook::plan(files, *index, weight, &error);
-        if (!plan)
-            qFatal("plan: %s", qPrintable(error));
-        return *plan;
+        return m_copy.plan(files, weight);
     }
 
 private slots:
     void initTestCase()
     {
-        if (!QFileInfo::exists(m_stock + u"/spheretables.scp"_qs))
-            QSKIP(qPrintable(u"The stock script pack is not at "_qs + m_stock
-                             + u" (the shared folder beside the repository)."_qs));
+        if (const QString why = m_copy.missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
     }
 
     // The whole Fire metal: each change where it belongs, exactly these
@@ -528,7 +399,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(bool, changed);
         const QString fire = shardWith(metalText(u"Fire"_qs));
-        const QString outside = m_dir->filePath(u"outside.scp"_qs);
+        const QString outside = m_copy.dir->filePath(u"outside.scp"_qs);
         writeFile(outside, metalText(u"Fire"_qs));
         for (QString &a : arguments)
             a = a == u"FILE" ? fire : a == u"OUTSIDE" ? outside : QString(a).replace(u"DIR"_qs, m_shard);

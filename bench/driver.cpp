@@ -1,7 +1,7 @@
 // Runs Kestrith's benchmarks and prints a table, then one name=value line per
 // figure. Every ratio comes from paired runs (A B A B ...) in this one
 // invocation, comparing medians.
-//   bench_driver BARE_QT KESTRITH [PAIRS [WINDOW_BENCH FOLDER]]
+//   bench_driver BARE_QT KESTRITH [PAIRS [WINDOW_BENCH FOLDER [SHARD_BENCH SCRIPTS]]]
 
 #include "generators/editors.h"
 
@@ -272,6 +272,15 @@ int main(int argc, char *argv[])
         figures.append({"save_vs_bare_qsavefile", save.ratio(), 1.5, ms(median(save.a) / 1e6), ms(median(save.b) / 1e6)});
     }
 
+    // Times that are figures of their own, beside the ratios.
+    QList<std::pair<std::string, double>> times;
+    if (argc > 7) {
+        const std::string count = std::to_string(pairs);
+        const Pairs shard = pairedLines(argv[6], {count.c_str(), argv[7]});
+        figures.append({"index_scripts_vs_read", shard.ratio(), 2.0, ms(median(shard.a) / 1e6), ms(median(shard.b) / 1e6)});
+        times.append({"index_scripts_ms", median(shard.a) / 1e6});
+    }
+
     std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");
     for (const Figure &f : figures)
         std::printf("%-34s %16s %16s %8.2f %8s\n", f.name.c_str(), f.measured.c_str(), f.floor.c_str(), f.value,
@@ -281,5 +290,7 @@ int main(int argc, char *argv[])
     std::printf("(%d pairs, medians)\n", pairs);
     for (const Figure &f : figures)
         std::printf("%s=%.3f\n", f.name.c_str(), f.value);
+    for (const auto &[name, value] : times)
+        std::printf("%s=%.3f\n", name.c_str(), value);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"
 #include "hook.h"
@@ -123,7 +124,7 @@ Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
         if (auto it = in.fields.find(u"txtRessources"_qs); it != in.fields.end()) {
             const qsizetype ingot = it.value().lastIndexOf(u"i_ingot_");
             if (ingot >= 0)
-                it.value() = it.value().left(ingot) + u"i_ingot_"_qs + *request.name;
+                it.value() = it.value().left(ingot) + u"i_ingot_"_qs + ScriptName::of(*request.name);
         }
     }
     if (request.arrow && in.options.contains(u"Option1"_qs)) {
@@ -135,9 +136,12 @@ Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
 
 std::optional<Refusal> checkRequest(const GenerateRequest &request)
 {
-    if (request.name)
+    if (request.name) {
         if (auto r = refuseLineBreak(u"--name"_qs, *request.name))
             return r;
+        if (!ScriptName::givesName(*request.name))
+            return Refusal{tr("--name \"%1\" has no letter or digit, so it gives no script name.").arg(*request.name)};
+    }
     if (request.colour)
         if (auto r = refuseLineBreak(u"--color"_qs, *request.colour))
             return r;

@@ -56,7 +56,17 @@ struct Name
     QString name; // as written
     int line = 0;
     int column = 0;
+    QString key = {}; // as names compare (nameKey for a header's name, else lower-cased)
 };
 QList<Name> definedNames(const Section &section);
+
+// How a header's name is compared: lower-cased (ASCII only, as the shard's
+// index lowers a file's bytes); a number (a hex id such as 019b7, or 0x19b7)
+// is one only among its own kind's numbers, so it becomes the kind and the
+// number's value ("itemdef 19b7"): [SKILL 1] is not [ITEMDEF 01]. An empty
+// kind gives the plain lower-cased name, as for every name used in a value.
+QString nameKey(QStringView kind, QStringView name);
+// Whether a word is written as a number: a digit first.
+bool isNumber(QStringView word);
 
 } // namespace ScriptParse

@@ -26,3 +26,13 @@ void rememberServer(Server server)
 {
     Store().setValue(serverKey, nameOf(server).option.toString());
 }
+
+QString rememberedScriptsFolder()
+{
+    return Store().value(QStringLiteral("scripts")).toString();
+}
+
+void rememberScriptsFolder(const QString &folder)
+{
+    Store().setValue(QStringLiteral("scripts"), folder);
+}

@@ -5,5 +5,11 @@
 
 #include "server.h"
 
+#include <QString>
+
 Server rememberedServer();
 void rememberServer(Server server);
+
+// The shard's scripts folder chosen last; empty for none.
+QString rememberedScriptsFolder();
+void rememberScriptsFolder(const QString &folder);

@@ -12,10 +12,11 @@
 // with error() saying why.
 
 #include <QDateTime>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QByteArray>
 
 #include <memory>
 
@@ -41,7 +42,8 @@ public:
         QString toString() const { return file + u':' + QString::number(line); }
     };
 
-    // Every place that defines name, in the order the files were read.
+    // Every place that defines name, in the order of the files' paths. A
+    // number is asked for as ScriptParse::nameKey writes it ("itemdef 19b7").
     QList<Place> definitions(QStringView name) const;
     bool defines(QStringView name) const { return !definitions(name).isEmpty(); }
 
@@ -54,6 +56,9 @@ public:
         QStringList args;  // the header's further words
         Place place;
     };
+    // Every kind is kept but the ones a shard holds thousands of, which
+    // definitions() answers for: ITEMDEF, CHARDEF, AREADEF, ROOMDEF,
+    // MULTIDEF, BOOK, TEMPLATE (and COMMENT).
     QList<Header> sections(QStringView kind) const; // case-insensitive kind
 
     // spheretables.scp's [RESOURCES] entries that are not commented out, in
@@ -83,6 +88,8 @@ public:
     const QList<Problem> &problems() const { return m_problems; }
 
     int fileCount() const { return int(m_files.size()); }
+    // How many names the files define, each place counted.
+    int nameCount() const { return int(m_places.size()); }
 
     // Whether a file was added, removed or changed (size or modification
     // time) since this index was read. Blocking (it looks at every file);
@@ -91,12 +98,14 @@ public:
 
 private:
     ShardIndex() = default;
+    friend struct ShardReader;
 
     struct File
     {
         QString path; // relative, '/'
         qint64 size = 0;
         QDateTime modified;
+        bool operator==(const File &) const = default;
     };
 
     QString m_folder;
@@ -105,7 +114,34 @@ private:
     QList<File> m_files;
     QList<Resource> m_resources;
     QList<Problem> m_problems;
-    // lower-cased name -> places (index into m_files, line)
-    QHash<QString, QList<std::pair<int, int>>> m_names;
     QList<std::pair<Header, int>> m_headers; // with their file's index
+
+    // The names, lower-cased, in open-addressed tables over one block of
+    // bytes: a shard defines tens of thousands, and a string and a list for
+    // each would cost more than reading the files. The tables split the names
+    // by their hash, so that each is filled on a thread of its own.
+    struct NamePlace
+    {
+        int file;
+        int line;
+        int next; // the next place of the same name, or -1
+    };
+    struct NameEntry
+    {
+        size_t hash;
+        qsizetype offset; // into m_nameBytes
+        int length;
+        int first; // into m_places
+        int last;
+    };
+    struct NameTable
+    {
+        QList<int> buckets; // into entries, -1 when free; a power of two long
+        QList<NameEntry> entries;
+    };
+    QByteArray m_nameBytes;
+    QList<NamePlace> m_places;
+    QList<NameTable> m_tables; // a power of two of them
+    const NameEntry *findEntry(QByteArrayView key, size_t hash) const;
+    static void rehash(NameTable &table);
 };

@@ -67,8 +67,8 @@ const Editor &armorsEditor()
             {
                 // Sphere 55i
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "TYPE=t_armor",
                     "{id}",
@@ -83,8 +83,8 @@ const Editor &armorsEditor()
                 },
                 // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "{id}",
                     "TYPE=t_armor",

@@ -69,8 +69,8 @@ const Editor &axesEditor()
             {
                 // Sphere 55i
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "TYPE=13",
                     "{id}",
@@ -85,8 +85,8 @@ const Editor &axesEditor()
                 },
                 // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "{id}",
                     "TYPE={type}",

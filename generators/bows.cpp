@@ -74,8 +74,8 @@ const Editor &bowEditor()
             {
                 // Sphere 55i: every kind fires arrows.
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "TYPE=15",
                     "{id}",
@@ -95,8 +95,8 @@ const Editor &bowEditor()
                 // The server has no dexterity requirement, so the Dexterity field
                 // is not written; TDATA4 names the ammunition's flying animation.
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "{id}",
                     "TYPE={type}",

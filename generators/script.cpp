@@ -1,5 +1,7 @@
 #include "script.h"
 
+#include "core/scriptname.h"
+
 #include <algorithm>
 
 namespace Script {
@@ -75,9 +77,16 @@ ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind, S
                 Q_ASSERT_X(colon > q, "ScriptTemplate", "choice without ':'");
                 m_pieces.append({Piece::Choice, key.left(q), -1, key.mid(q + 1, colon - q - 1), key.mid(colon + 1)});
             } else {
-                if (!m_fieldNames.contains(key))
-                    m_fieldNames.append(key);
-                m_pieces.append({Piece::Field, {}, m_fieldNames.indexOf(key)});
+                static const QLatin1StringView nameForm("name:");
+                const bool isNameForm = key.startsWith(nameForm);
+                const QString field = isNameForm ? key.mid(nameForm.size()) : key;
+                if (!m_fieldNames.contains(field)) {
+                    m_fieldNames.append(field);
+                    m_nameForms.append(false);
+                }
+                const qsizetype index = m_fieldNames.indexOf(field);
+                m_nameForms[index] = m_nameForms[index] || isNameForm;
+                m_pieces.append({isNameForm ? Piece::NameForm : Piece::Field, {}, index});
             }
             pos = close + 1;
         }
@@ -87,10 +96,18 @@ ScriptTemplate::ScriptTemplate(const QStringList &lines, const ItemKind *kind, S
 ScriptTemplate::Values ScriptTemplate::values(const Inputs &in) const
 {
     Values values;
-    for (const QString &name : m_fieldNames) {
-        const QString text = in.fields.value(name);
+    for (qsizetype i = 0; i < m_fieldNames.size(); ++i) {
+        const QString text = in.fields.value(m_fieldNames.at(i));
         const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-        values.append({ascii ? text : Script::lowered(text), ascii});
+        Value value{ascii ? text : Script::lowered(text), ascii};
+        if (m_nameForms.at(i)) {
+            value.nameIsText = ascii && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+                return ScriptName::isNameChar(c.unicode());
+            });
+            if (!value.nameIsText)
+                value.nameForm = ScriptName::of(text);
+        }
+        values.append(std::move(value));
     }
     return values;
 }
@@ -111,6 +128,11 @@ qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in)
         case Piece::Field:
             length += values[p.field].text.size();
             break;
+        case Piece::NameForm: {
+            const Value &v = values[p.field];
+            length += v.nameIsText ? v.text.size() : v.nameForm.size();
+            break;
+        }
         case Piece::Choice:
             length += choiceText(p, in).size();
             break;
@@ -122,6 +144,12 @@ qsizetype ScriptTemplate::expandedLength(const Values &values, const Inputs &in)
 QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, QChar *to) const
 {
     const auto copy = [&to](const QString &text) { to = std::copy_n(text.constData(), text.size(), to); };
+    const auto lowerCopy = [&to](const QString &text) {
+        to = std::transform(text.cbegin(), text.cend(), to, [](QChar c) {
+            const char16_t u = c.unicode();
+            return QChar(char16_t(u - u'A') < 26 ? char16_t(u + (u'a' - u'A')) : u);
+        });
+    };
     for (const Piece &p : m_pieces) {
         switch (p.type) {
         case Piece::Literal:
@@ -130,15 +158,17 @@ QChar *ScriptTemplate::expand(const Values &values, const Inputs &in, QChar *to)
         case Piece::Choice:
             copy(choiceText(p, in));
             break;
+        case Piece::NameForm:
+            if (const Value &value = values[p.field]; value.nameIsText)
+                lowerCopy(value.text);
+            else
+                copy(value.nameForm);
+            break;
         case Piece::Field:
-            if (const Value &value = values[p.field]; value.lowerOnCopy) {
-                to = std::transform(value.text.cbegin(), value.text.cend(), to, [](QChar c) {
-                    const char16_t u = c.unicode();
-                    return QChar(char16_t(u - u'A') < 26 ? char16_t(u + (u'a' - u'A')) : u);
-                });
-            } else {
+            if (const Value &value = values[p.field]; value.lowerOnCopy)
+                lowerCopy(value.text);
+            else
                 copy(value.text);
-            }
             break;
         }
     }

@@ -19,6 +19,8 @@
 //
 // Template lines are literal text with placeholders in braces:
 //   {txtName}          the lower-cased text of the field named txtName
+//   {name:txtName}     its name form (core/scriptname.h), for wherever a field
+//                      goes into a name the server reads ([ITEMDEF i_...], mr_...)
 //   {suffix} {display} {id} {type} {ammo}   the selected kind's columns
 //   {Option1?yes:no}   "yes" when option button Option1 is selected, else "no"
 // A kind's column is written in before the line is read, so it may stand
@@ -93,6 +95,10 @@ public:
     {
         QString text;
         bool lowerOnCopy;
+        // For the fields a {name:...} writes: their name form, unless it is
+        // text itself lowered as it is copied (plain letters, digits and '_').
+        QString nameForm = {};
+        bool nameIsText = false;
     };
     using Values = QVarLengthArray<Value, 16>;
     Values values(const Inputs &in) const;
@@ -107,9 +113,9 @@ public:
 private:
     struct Piece
     {
-        enum Type { Literal, Field, Choice } type;
+        enum Type { Literal, Field, NameForm, Choice } type;
         QString text;         // literal text (line breaks included); option name for a choice
-        qsizetype field = -1; // Field: index into fieldNames()
+        qsizetype field = -1; // Field, NameForm: index into fieldNames()
         QString ifChosen = {};
         QString otherwise = {};
     };
@@ -117,6 +123,7 @@ private:
 
     QList<Piece> m_pieces;
     QStringList m_fieldNames;
+    QList<bool> m_nameForms; // per field: whether a {name:...} writes it
 };
 
 class Family

@@ -68,8 +68,8 @@ const Editor &swordsEditor()
             {
                 // Sphere 55i
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "TYPE=13",
                     "{id}",
@@ -84,8 +84,8 @@ const Editor &swordsEditor()
                 },
                 // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
                 {
-                    "[ITEMDEF i_{txtName}{suffix}]",
-                    "DEFNAME=i_{txtName}{suffix}",
+                    "[ITEMDEF i_{name:txtName}{suffix}]",
+                    "DEFNAME=i_{name:txtName}{suffix}",
                     "NAME={txtName}{display}",
                     "{id}",
                     "TYPE=t_weapon_sword",

@@ -149,7 +149,8 @@ quit " with Source-X remembered"
 
 # A name pasted through the real clipboard with every character that would
 # break a line (CR LF, U+2028, U+2029, NEL, VT, FF, U+FDD0, U+FDD1): each
-# becomes one space, so the saved text keeps its 36 lines.
+# becomes one space, so the saved text keeps its 36 lines; the names the
+# server reads hold one _ for the spaces, NAME= the spaces as typed.
 start --server 55i
 open_editor cmdOres frmOres
 printf 'Fire\r\n\xe2\x80\xa8\xe2\x80\xa9\xc2\x85\x0b\x0c\xef\xb7\x90\xef\xb7\x91X' |
@@ -159,7 +160,7 @@ xdotool key ctrl+a ctrl+v
 sleep 0.3
 click "$editor" frmOres cmdGenerate
 save_as pasted.scp
-sed 's/fire/fire        x/g' "$data/ores_default.scp" >"$work/pasted-expected.scp"
+sed -e '/^NAME=/s/fire/fire        x/' -e '/^NAME=/!s/fire/fire_x/g' "$data/ores_default.scp" >"$work/pasted-expected.scp"
 cmp "$work/pasted.scp" "$work/pasted-expected.scp" || fail "the pasted name broke the ore text"
 echo "ok: a pasted name with line breaks stays on its lines"
 click "$editor" frmOres cmdExit

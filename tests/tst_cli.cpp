@@ -178,7 +178,7 @@ void TestCli::generateWritesWhatTheBuildersWrite_data()
         << built(axesEditor(), u"Axe"_qs, v55, {{"txtHits", "{10 20}=x"}});
     QTest::newRow("--name: the resources follow it")
         << QStringList{"generate", "bows", "Bow", "--name", "Dark Gold", "--server", "55i"}
-        << built(bowEditor(), u"Bow"_qs, v55, {{"txtName", "Dark Gold"}, {"txtRessources", "15  i_ingot_Dark Gold"}});
+        << built(bowEditor(), u"Bow"_qs, v55, {{"txtName", "Dark Gold"}, {"txtRessources", "15  i_ingot_dark_gold"}});
     QTest::newRow("--name with resources set: the setting holds")
         << QStringList{"generate", "armor", "Chest", "--name", "Gold", "--set", "armor.txtRessources=3 i_gem",
                        "--server", "55i"}
@@ -195,10 +195,10 @@ void TestCli::generateWritesWhatTheBuildersWrite_data()
                        "--server", "source-x"}
         << metal(x,
                  {{"txtName", "Gold"}, {"txtColor", "0501"}, {"txtColor_ingot", "0501"}},
-                 {{&armorsEditor(), {{"txtRessources", "10  i_ingot_Gold"}}},
-                  {&swordsEditor(), {{"txtRessources", "10  i_ingot_Gold"}}},
-                  {&axesEditor(), {{"txtRessources", "15  i_ingot_Gold"}, {"txtDam", "9,12"}}},
-                  {&bowEditor(), {{"txtRessources", "15  i_ingot_Gold"}}}});
+                 {{&armorsEditor(), {{"txtRessources", "10  i_ingot_gold"}}},
+                  {&swordsEditor(), {{"txtRessources", "10  i_ingot_gold"}}},
+                  {&axesEditor(), {{"txtRessources", "15  i_ingot_gold"}, {"txtDam", "9,12"}}},
+                  {&bowEditor(), {{"txtRessources", "15  i_ingot_gold"}}}});
 }
 
 void TestCli::generateWritesWhatTheBuildersWrite()
@@ -239,6 +239,8 @@ void TestCli::badInputIsRefused_data()
     QTest::newRow("U+FDD0 in --set") << QStringList{"generate", "ores", "--set", u"txtVal=\uFDD0"_qs}
                                      << "(U+FDD0)";
     QTest::newRow("VT in --name") << QStringList{"generate", "ores", "--name", "a\vb"} << "(U+000B)";
+    QTest::newRow("--name with no letter or digit") << QStringList{"generate", "metal", "--name", " -_- "}
+                                                    << "--name \" -_- \" has no letter or digit";
 }
 
 void TestCli::badInputIsRefused()

@@ -2,6 +2,8 @@
 // defaults for each server, its kind table and the cases where a wrong rule
 // would show.
 
+#include "cli/generate.h"
+#include "core/scriptname.h"
 #include "generators/editors.h"
 
 #include <QFile>
@@ -80,6 +82,9 @@ private slots:
     void templatesReadOnlyTheirWindowsFields();
     void lowersOneCharacterAtATime_data();
     void lowersOneCharacterAtATime();
+    void nameForm_data();
+    void nameForm();
+    void aMetalNamedWithASpaceWritesNamesTheServerReads();
 };
 
 void TestScripts::defaultsGiveTheWorkedExamples_data()
@@ -124,9 +129,11 @@ void TestScripts::oreCases_data()
     QTest::addColumn<LineChecks>("expected");
     QTest::newRow("name with capitals and a space")
         << Fields{{"txtName", "Dark Fire"}}
-        << LineChecks{{2, "[ITEMDEF i_ore_dark fire]"}, {4, "NAME=dark fire Ore"},
-                      {9, "Tdata1=i_ingot_dark fire"}, {15, "[ITEMDEF i_ingot_dark fire]"},
-                      {30, "[REGIONRESOURCE mr_dark fire]"}, {35, "REAP=i_ore_dark fire"}};
+        << LineChecks{{2, "[ITEMDEF i_ore_dark_fire]"}, {3, "DEFNAME=i_ore_dark_fire"}, {4, "NAME=dark fire Ore"},
+                      {9, "Tdata1=i_ingot_dark_fire"}, {15, "[ITEMDEF i_ingot_dark_fire]"},
+                      {16, "DEFNAME=i_ingot_dark_fire"}, {17, "NAME=dark fire Ingot"},
+                      {22, "RESSOURCES=i_ore_dark_fire"}, {30, "[REGIONRESOURCE mr_dark_fire]"},
+                      {35, "REAP=i_ore_dark_fire"}};
     QTest::newRow("empty name")
         << Fields{{"txtName", ""}}
         << LineChecks{{2, "[ITEMDEF i_ore_]"}, {4, "NAME= Ore"}, {9, "Tdata1=i_ingot_"},
@@ -167,9 +174,9 @@ void TestScripts::sourceXOreCases_data()
         << Fields{{"Text1", ""}, {"Text2", " 5 "}} << LineChecks{{32, "AMOUNT=, 5 "}};
     QTest::newRow("name with capitals and a space")
         << Fields{{"txtName", "Dark Fire"}}
-        << LineChecks{{2, "[ITEMDEF i_ore_dark fire]"}, {9, "Tdata1=i_ingot_dark fire"},
-                      {22, "RESOURCES=i_ore_dark fire"}, {30, "[REGIONRESOURCE mr_dark fire]"},
-                      {33, "REAP=i_ore_dark fire"}};
+        << LineChecks{{2, "[ITEMDEF i_ore_dark_fire]"}, {9, "Tdata1=i_ingot_dark_fire"},
+                      {22, "RESOURCES=i_ore_dark_fire"}, {30, "[REGIONRESOURCE mr_dark_fire]"},
+                      {33, "REAP=i_ore_dark_fire"}};
 }
 
 void TestScripts::sourceXOreCases()
@@ -264,7 +271,7 @@ void TestScripts::fieldCases_data()
     QTest::addColumn<LineChecks>("expected");
     QTest::newRow("armor name with capitals and a space")
         << "frmArmors" << "Arms" << Fields{{"txtName", "Dark Steel"}}
-        << LineChecks{{1, "[ITEMDEF i_dark steel_arms]"}, {2, "DEFNAME=i_dark steel_arms"}, {3, "NAME=dark steel Arms"}};
+        << LineChecks{{1, "[ITEMDEF i_dark_steel_arms]"}, {2, "DEFNAME=i_dark_steel_arms"}, {3, "NAME=dark steel Arms"}};
     QTest::newRow("armor: every other field lowered, spaces kept")
         << "frmArmors" << "Gloves"
         << Fields{{"txtColor", "0077A"}, {"txtRessources", " 10 I_INGOTS_FIRE "}, {"txtArm", ""},
@@ -276,17 +283,17 @@ void TestScripts::fieldCases_data()
         << LineChecks{{1, "[ITEMDEF i__arms]"}, {2, "DEFNAME=i__arms"}, {3, "NAME= Arms"}};
     QTest::newRow("sword damage is the Armor field")
         << "frmSwords" << "Katana" << Fields{{"txtName", "Dark Fire"}, {"txtArm", "25,30A"}}
-        << LineChecks{{1, "[ITEMDEF i_dark fire_katana]"}, {3, "NAME=dark fire Katana"}, {6, "DAMAGE=25,30a"}};
+        << LineChecks{{1, "[ITEMDEF i_dark_fire_katana]"}, {3, "NAME=dark fire Katana"}, {6, "DAMAGE=25,30a"}};
     QTest::newRow("sword empty name")
         << "frmSwords" << "Cutlass" << Fields{{"txtName", ""}}
         << LineChecks{{1, "[ITEMDEF i__cutlass]"}, {2, "DEFNAME=i__cutlass"}, {3, "NAME= Cutlass"}};
     QTest::newRow("axe name and damage")
         << "frmAxes" << "Axe" << Fields{{"txtName", "Dark Fire"}, {"txtDam", ""}}
-        << LineChecks{{1, "[ITEMDEF i_dark fire_axe]"}, {2, "DEFNAME=i_dark fire_axe"}, {3, "NAME=dark fire Axe"}, {6, "DAMAGE="}};
+        << LineChecks{{1, "[ITEMDEF i_dark_fire_axe]"}, {2, "DEFNAME=i_dark_fire_axe"}, {3, "NAME=dark fire Axe"}, {6, "DAMAGE="}};
     QTest::newRow("bow every field")
         << "frmBow" << "Crossbow"
         << Fields{{"txtName", "ÉLAN"}, {"txtDex", "9A"}, {"txtDam", "1,2"}, {"txtColor", "0077A"}}
-        << LineChecks{{1, "[ITEMDEF i_élan_crossbow]"}, {3, "NAME=élan Crossbow"}, {6, "DAMAGE=1,2"},
+        << LineChecks{{1, "[ITEMDEF i_elan_crossbow]"}, {3, "NAME=élan Crossbow"}, {6, "DAMAGE=1,2"},
                       {10, "REQDEX=9a"}, {15, "COLOR=0077a"}};
 }
 
@@ -451,6 +458,69 @@ void TestScripts::lowersOneCharacterAtATime()
     QCOMPARE(Script::lowered(typed), written);
     // Through a family too: plain ASCII takes the path that lowers as it copies.
     QCOMPARE(linesOf(generate(u"frmOres"_qs, {}, {{"txtName", typed}})).at(3), u"NAME="_qs + written + u" Ore"_qs);
+}
+
+void TestScripts::nameForm_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("form");
+    QTest::newRow("already a name form") << "fire_2" << "fire_2";
+    QTest::newRow("a space") << "Dull Copper" << "dull_copper";
+    QTest::newRow("a hyphen") << "Rose-Gold" << "rose_gold";
+    QTest::newRow("a run is one _") << "Rose - . Gold" << "rose_gold";
+    QTest::newRow("none at either end") << "  (Gold)! " << "gold";
+    QTest::newRow("a typed _ beside a run is not doubled") << "rose _gold_ -x" << "rose_gold_x";
+    QTest::newRow("typed underscores kept") << "_a__b_" << "_a__b_";
+    QTest::newRow("accents dropped") << "ÉLAN Crème Brûlée" << "elan_creme_brulee";
+    QTest::newRow("a precomposed and a combining accent") << u"Ñú"_qs << "nu";
+    QTest::newRow("dotted capital I") << "İron" << "iron";
+    QTest::newRow("letters with no plain letter") << "Straße Æther 火" << "stra_e_ther";
+    QTest::newRow("digits kept, other digits not") << "mk2 ٣" << "mk2";
+    QTest::newRow("surrogate pair") << "a\U0001F525b" << "a_b";
+    QTest::newRow("no letter or digit") << " -_- " << "_";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestScripts::nameForm()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, form);
+    QCOMPARE(ScriptName::of(typed), form);
+    QCOMPARE(ScriptName::of(form), form);
+    QCOMPARE(ScriptName::givesName(typed), form.contains(QRegularExpression(u"[a-z0-9]"_qs)));
+    // The armor header writes the name form, NAME= the typed name lowered.
+    const QStringList lines = linesOf(generate(u"frmArmors"_qs, u"Gloves"_qs, {{"txtName", typed}}));
+    QCOMPARE(lines.at(0), u"[ITEMDEF i_"_qs + form + u"_gloves]"_qs);
+    QCOMPARE(lines.at(2), u"NAME="_qs + Script::lowered(typed) + u" Gloves"_qs);
+}
+
+void TestScripts::aMetalNamedWithASpaceWritesNamesTheServerReads()
+{
+    GenerateRequest request;
+    request.family = u"metal"_qs;
+    request.name = u"Dull Copper"_qs;
+    QString error;
+    const QString script = generateScript(request, Server::SourceX, &error).value_or(error);
+    const QStringList lines = linesOf(script);
+    for (const char *line : {"[ITEMDEF i_ore_dull_copper]", "DEFNAME=i_ore_dull_copper", "NAME=dull copper Ore",
+                             "Tdata1=i_ingot_dull_copper", "[ITEMDEF i_ingot_dull_copper]",
+                             "RESOURCES=i_ore_dull_copper", "[REGIONRESOURCE mr_dull_copper]",
+                             "REAP=i_ore_dull_copper", "[ITEMDEF i_dull_copper_war_axe]",
+                             "DEFNAME=i_dull_copper_war_axe", "NAME=dull copper War Axe",
+                             "RESOURCES=15  i_ingot_dull_copper", "[ITEMDEF i_dull_copper_helmet]",
+                             "RESOURCES=10  i_ingot_dull_copper"})
+        QVERIFY2(lines.contains(QString::fromUtf8(line)), line);
+    // Every name written is letters, digits and _ only: no header, DEFNAME=,
+    // TDATA1=, REAP= or resource list holds a space after its key.
+    const QRegularExpression nameLine(u"^(\\[\\w+ |DEFNAME=|Tdata1=|REAP=|RESOURCES=(\\d+  )?)(.*?)\\]?$"_qs);
+    int names = 0;
+    for (const QString &line : lines) {
+        if (const QRegularExpressionMatch m = nameLine.match(line); m.hasMatch()) {
+            QVERIFY2(ScriptName::of(m.captured(3)) == m.captured(3), qPrintable(line));
+            ++names;
+        }
+    }
+    QVERIFY(names > 40);
 }
 
 QTEST_APPLESS_MAIN(TestScripts)

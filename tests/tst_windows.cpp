@@ -284,7 +284,8 @@ void TestWindows::fieldsStaySingleLine()
     auto *editor = static_cast<EditorWindow *>(t.shell.window(Window::frmOres));
     const QString script = *oresEditor().family.generate(editor->inputs(), Server::Sphere55i);
     QCOMPARE(script.split(u"\r\n"_qs).size(), 36);
-    QVERIFY(script.contains(u"[ITEMDEF i_ore_pasted name]"));
+    QVERIFY(script.contains(u"[ITEMDEF i_ore_pasted_name]"));
+    QVERIFY(script.contains(u"NAME=pasted name Ore"));
 }
 
 void TestWindows::iconIsSixteenColours()

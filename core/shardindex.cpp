@@ -1,0 +1,619 @@
+#include "shardindex.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHashFunctions>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+// The scanner reads each file's bytes as they are, without decoding them: a
+// shard's names are ASCII, its files come in every encoding, and building a
+// string per line would cost many times the reading. It must agree with
+// ScriptParse on what a name is (the tests compare the two): sections start
+// at a '[' that begins a line (after blanks), "//" ends a line, [EOF] ends a
+// file, and the names are the header's second word, DEFNAME=/DEFNAME2= values
+// and the first word of each line of [DEFNAME], [TYPEDEFS] and [RESDEFNAME].
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ShardIndex", text);
+}
+
+const QLatin1StringView tablesName("spheretables.scp");
+
+// Past this many entries a folder is not a shard's scripts folder (the stock
+// pack holds under a thousand), and walking on would keep the user waiting.
+constexpr int maxEntries = 200000;
+
+constexpr Qt::CaseSensitivity pathCase =
+#ifdef Q_OS_WIN
+    Qt::CaseInsensitive;
+#else
+    Qt::CaseSensitive;
+#endif
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+char lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+bool sameWord(const char *p, qsizetype n, const char *lowerWord)
+{
+    const qsizetype len = qsizetype(std::strlen(lowerWord));
+    if (n != len)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (lower(p[i]) != lowerWord[i])
+            return false;
+    return true;
+}
+
+// The end of a line's text: its "//" comment cut off.
+const char *commentStart(const char *p, const char *end)
+{
+    for (;;) {
+        const char *slash = static_cast<const char *>(std::memchr(p, '/', size_t(end - p)));
+        if (!slash || slash + 1 >= end)
+            return end;
+        if (slash[1] == '/')
+            return slash;
+        p = slash + 1;
+    }
+}
+
+// The end of a word: a blank, '=', "//" or the end of the line.
+const char *wordEnd(const char *p, const char *end)
+{
+    while (p < end && !isBlank(*p) && *p != '=' && !(*p == '/' && p + 1 < end && p[1] == '/'))
+        ++p;
+    return p;
+}
+
+} // namespace
+
+// What one file gives, made on a worker thread.
+struct ParsedFile
+{
+    struct Name
+    {
+        size_t hash;
+        qsizetype offset; // into bytes
+        int length;
+        int line;
+    };
+    QByteArray bytes; // the names, lower-cased, one after another
+    QList<Name> names;
+    QList<ShardIndex::Header> headers;
+    QList<ShardIndex::Resource> resources;
+    QString error; // why it could not be read
+
+    void addName(const char *p, qsizetype n, int line)
+    {
+        const qsizetype offset = bytes.size();
+        bytes.resize(offset + n);
+        char *to = bytes.data() + offset;
+        for (qsizetype i = 0; i < n; ++i)
+            to[i] = lower(p[i]);
+        names.append({qHashBits(to, size_t(n), 0), offset, int(n), line});
+    }
+
+    // A number is one among its kind's numbers: "itemdef 19b7", as
+    // ScriptParse::nameKey writes it.
+    void addNumber(const char *kind, qsizetype kindLength, const char *p, qsizetype n, int line)
+    {
+        if (n > 1 && (p[1] == 'x' || p[1] == 'X')) {
+            p += 2;
+            n -= 2;
+        }
+        while (n > 1 && *p == '0') {
+            ++p;
+            --n;
+        }
+        char key[64];
+        if (kindLength + 1 + n > qsizetype(sizeof key))
+            return; // no id is that long
+        std::memcpy(key, kind, size_t(kindLength));
+        key[kindLength] = ' ';
+        std::memcpy(key + kindLength + 1, p, size_t(n));
+        addName(key, kindLength + 1 + n, line);
+    }
+};
+
+struct ShardReader
+{
+    using File = ShardIndex::File;
+
+    struct Walk
+    {
+        QList<File> files;
+        QList<ShardIndex::Problem> problems;
+        QString error;
+    };
+
+    // A linked folder is read once, however many links lead to it.
+    static bool isSeen(QSet<QString> &seen, const QString &canonical)
+    {
+        if (seen.contains(canonical))
+            return true;
+        seen.insert(canonical);
+        return false;
+    }
+
+    // Every .scp file under root, at any depth, sorted by path; folders that
+    // cannot be listed are problems, and so are links that lead nowhere.
+    // Without withSizes, the files' sizes and times are left to the reader
+    // threads, which learn them from the open file.
+    static Walk walk(const QString &root, bool withSizes)
+    {
+        Walk w;
+        const QFileInfo top(root);
+        if (!top.exists()) {
+            w.error = tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(root));
+            return w;
+        }
+        if (!top.isDir()) {
+            w.error = tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(root));
+            return w;
+        }
+        if (!top.isReadable() || !top.isExecutable()) {
+            w.error = tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(root));
+            return w;
+        }
+        QSet<QString> seen{top.canonicalFilePath()};
+        QList<QString> pending{QString()}; // relative folders, "" or ending in '/'
+        int entries = 0;
+        while (!pending.isEmpty()) {
+            const QString rel = pending.takeLast();
+            QDirIterator it(root + u'/' + rel, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+            while (it.hasNext()) {
+                if (++entries > maxEntries) {
+                    w.files.clear();
+                    w.problems.clear();
+                    w.error = tr("The folder %1 holds more than %2 files and folders: it is not a shard's scripts "
+                                 "folder. Choose the folder that holds spheretables.scp.")
+                                  .arg(QDir::toNativeSeparators(root))
+                                  .arg(maxEntries);
+                    return w;
+                }
+                const QFileInfo fi = it.nextFileInfo();
+                const QString path = rel + fi.fileName();
+                if (fi.isDir()) {
+                    if (!fi.isReadable() || !fi.isExecutable())
+                        w.problems.append({path + u'/', tr("the folder cannot be read (permission denied)")});
+                    else if (!fi.isSymLink() || !isSeen(seen, fi.canonicalFilePath()))
+                        pending.append(path + u'/');
+                    continue;
+                }
+                if (!fi.fileName().endsWith(u".scp", Qt::CaseInsensitive))
+                    continue;
+                if (fi.isSymLink() && !fi.exists()) {
+                    w.problems.append({path, tr("the link leads to nothing")});
+                    continue;
+                }
+                if (fi.isFile())
+                    w.files.append(withSizes ? File{path, fi.size(), fi.lastModified()} : File{path, 0, {}});
+            }
+        }
+        std::sort(w.files.begin(), w.files.end(), [](const File &a, const File &b) { return a.path < b.path; });
+        return w;
+    }
+
+    // Reads the file into buffer, and its size and time into file.
+    static void read(const QString &absolute, File &file, QByteArray &buffer, ParsedFile &out)
+    {
+        QFile f(absolute);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            out.error = f.errorString();
+            const QFileInfo fi(absolute);
+            file.size = fi.size();
+            file.modified = fi.lastModified();
+            return;
+        }
+        file.size = f.size();
+        file.modified = f.fileTime(QFileDevice::FileModificationTime);
+        // It may grow between the two looks: read to the end.
+        qsizetype have = 0;
+        buffer.resize(std::max<qsizetype>(file.size + 1, 4096));
+        for (;;) {
+            const qint64 n = f.read(buffer.data() + have, buffer.size() - have);
+            if (n < 0) {
+                out.error = f.errorString();
+                return;
+            }
+            if (n == 0)
+                break;
+            have += n;
+            if (have == buffer.size())
+                buffer.resize(buffer.size() * 2);
+        }
+        buffer.resize(have);
+    }
+
+    static void parse(const char *p, const char *end, const QString &file, bool tables, ParsedFile &out)
+    {
+        if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+            p += 3;
+        enum class Mode { None, Normal, PerLine, Comment, Resources } mode = Mode::None;
+        QString lastKind; // shared by consecutive headers of one kind
+        int line = 0;
+        for (; p < end; ++line) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            if (!lineEnd)
+                lineEnd = end;
+            const char *q = p;
+            p = lineEnd + 1;
+            while (q < lineEnd && isBlank(*q))
+                ++q;
+            if (q == lineEnd || (*q == '/' && q + 1 < lineEnd && q[1] == '/'))
+                continue;
+
+            if (*q == '[') {
+                const char *textEnd = commentStart(q, lineEnd);
+                const char *close = static_cast<const char *>(std::memchr(q, ']', size_t(textEnd - q)));
+                if (!close)
+                    close = textEnd;
+                std::pair<const char *, qsizetype> words[3];
+                int count = 0;
+                QStringList args;
+                for (const char *w = q + 1;;) {
+                    while (w < close && isBlank(*w))
+                        ++w;
+                    if (w == close)
+                        break;
+                    const char *e = w;
+                    while (e < close && !isBlank(*e))
+                        ++e;
+                    if (count < 2)
+                        words[count++] = {w, e - w};
+                    else
+                        args.append(QString::fromLatin1(w, e - w)), ++count;
+                    w = e;
+                }
+                if (count == 0)
+                    continue;
+                const auto [kind, kindLength] = words[0];
+                if (sameWord(kind, kindLength, "eof"))
+                    return;
+                const bool perLine = sameWord(kind, kindLength, "defname") || sameWord(kind, kindLength, "typedefs")
+                    || sameWord(kind, kindLength, "resdefname");
+                if (sameWord(kind, kindLength, "comment"))
+                    mode = Mode::Comment;
+                else if (perLine)
+                    mode = Mode::PerLine;
+                else if (tables && sameWord(kind, kindLength, "resources"))
+                    mode = Mode::Resources;
+                else
+                    mode = Mode::Normal;
+                if (mode == Mode::Normal && count > 1 && !(count > 2 && sameWord(kind, kindLength, "dialog"))) {
+                    const auto [name, nameLength] = words[1];
+                    if (*name >= '0' && *name <= '9') {
+                        char kindLower[32];
+                        const qsizetype k = std::min<qsizetype>(kindLength, sizeof kindLower);
+                        for (qsizetype i = 0; i < k; ++i)
+                            kindLower[i] = lower(kind[i]);
+                        out.addNumber(kindLower, k, name, nameLength, line + 1);
+                    } else {
+                        out.addName(name, nameLength, line + 1);
+                    }
+                }
+                const bool many = sameWord(kind, kindLength, "itemdef") || sameWord(kind, kindLength, "chardef")
+                    || sameWord(kind, kindLength, "areadef") || sameWord(kind, kindLength, "roomdef")
+                    || sameWord(kind, kindLength, "multidef") || sameWord(kind, kindLength, "book")
+                    || sameWord(kind, kindLength, "template") || mode == Mode::Comment;
+                if (!many) {
+                    if (lastKind.size() != kindLength || lastKind != QLatin1StringView(kind, kindLength))
+                        lastKind = QString::fromLatin1(kind, kindLength);
+                    ShardIndex::Header h;
+                    h.kind = lastKind;
+                    if (count > 1)
+                        h.name = QString::fromLatin1(words[1].first, words[1].second);
+                    h.args = std::move(args);
+                    h.place = {file, line + 1};
+                    out.headers.append(std::move(h));
+                }
+                continue;
+            }
+
+            switch (mode) {
+            case Mode::None:
+            case Mode::Comment:
+                break;
+            case Mode::PerLine:
+                if (const char *e = wordEnd(q, lineEnd); e > q)
+                    out.addName(q, e - q, line + 1);
+                break;
+            case Mode::Normal: {
+                if (*q != 'd' && *q != 'D')
+                    break;
+                const char *keyEnd = wordEnd(q, lineEnd);
+                if (!sameWord(q, keyEnd - q, "defname") && !sameWord(q, keyEnd - q, "defname2"))
+                    break;
+                const char *v = keyEnd;
+                while (v < lineEnd && isBlank(*v))
+                    ++v;
+                if (v < lineEnd && *v == '=')
+                    ++v;
+                while (v < lineEnd && isBlank(*v))
+                    ++v;
+                const char *textEnd = commentStart(v, lineEnd);
+                const char *e = v;
+                while (e < textEnd && !isBlank(*e))
+                    ++e;
+                if (e > v)
+                    out.addName(v, e - v, line + 1);
+                break;
+            }
+            case Mode::Resources: {
+                const char *e = commentStart(q, lineEnd);
+                while (e > q && isBlank(e[-1]))
+                    --e;
+                out.resources.append({QString::fromUtf8(q, e - q), line + 1});
+                break;
+            }
+            }
+        }
+    }
+};
+
+std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
+{
+    std::shared_ptr<ShardIndex> index(new ShardIndex);
+    if (folder.isEmpty()) {
+        index->m_error = tr("No scripts folder was given.");
+        return index;
+    }
+    index->m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    ShardReader::Walk walked = ShardReader::walk(index->m_folder, false);
+    index->m_error = walked.error;
+    index->m_files = std::move(walked.files);
+    index->m_problems = std::move(walked.problems);
+    QList<File> &files = index->m_files;
+    if (files.isEmpty())
+        return index;
+    int tablesFile = -1;
+    for (int i = 0; i < files.size(); ++i)
+        if (files[i].path.compare(tablesName, Qt::CaseInsensitive) == 0)
+            tablesFile = i;
+    index->m_hasTables = tablesFile >= 0;
+
+    // A pool of its own: read() may itself run on a pool's thread.
+    QThreadPool pool;
+    const int threads = std::clamp(int(files.size() / 16), 1, std::max(1, QThread::idealThreadCount()));
+    const auto onThreads = [&](const auto &work) {
+        for (int t = 1; t < threads; ++t)
+            pool.start(work);
+        work();
+        pool.waitForDone();
+    };
+
+    // Each file on whichever thread is free next.
+    QList<ParsedFile> parsed(files.size());
+    File *fileData = files.data();
+    ParsedFile *parsedData = parsed.data();
+    QAtomicInt next = 0;
+    const QString root = index->m_folder + u'/';
+    onThreads([&] {
+        QByteArray buffer;
+        for (int i; (i = next.fetchAndAddRelaxed(1)) < files.size();) {
+            ShardReader::read(root + fileData[i].path, fileData[i], buffer, parsedData[i]);
+            if (parsedData[i].error.isEmpty())
+                ShardReader::parse(buffer.constData(), buffer.constData() + buffer.size(), fileData[i].path,
+                                   i == tablesFile, parsedData[i]);
+        }
+    });
+
+    // The names of all files, in the order of the paths, in tables split by
+    // the top bits of the hash: each thread fills its own tables.
+    QList<qsizetype> byteBase(files.size() + 1, 0);
+    QList<int> placeBase(files.size() + 1, 0);
+    for (int i = 0; i < files.size(); ++i) {
+        byteBase[i + 1] = byteBase[i] + parsed[i].bytes.size();
+        placeBase[i + 1] = placeBase[i] + int(parsed[i].names.size());
+    }
+    index->m_nameBytes.resize(byteBase.last());
+    for (int i = 0; i < files.size(); ++i)
+        std::memcpy(index->m_nameBytes.data() + byteBase[i], parsed[i].bytes.constData(), size_t(parsed[i].bytes.size()));
+    index->m_places.resize(placeBase.last());
+    int tableCount = 1;
+    while (tableCount < threads * 2)
+        tableCount *= 2;
+    index->m_tables.resize(tableCount);
+    const int shift = int(sizeof(size_t) * 8) - 8;
+    const char *bytes = index->m_nameBytes.constData();
+    NamePlace *places = index->m_places.data();
+    NameTable *tables = index->m_tables.data();
+    // Sized for the names a table may expect, grown when more come.
+    const qsizetype expected = placeBase.last() / tableCount + 16;
+    QAtomicInt nextTable = 0;
+    const QList<ParsedFile> &done = parsed; // only read from here on, on every thread
+    const QList<qsizetype> &bytesAt = byteBase;
+    const QList<int> &placesAt = placeBase;
+    onThreads([&] {
+        for (int t; (t = nextTable.fetchAndAddRelaxed(1)) < tableCount;) {
+            NameTable &table = tables[t];
+            qsizetype slotCount = 16;
+            while (slotCount < expected * 2)
+                slotCount *= 2;
+            table.buckets.fill(-1, slotCount);
+            table.entries.reserve(expected);
+            for (int i = 0; i < files.size(); ++i) {
+                const ParsedFile::Name *names = done[i].names.constData();
+                for (qsizetype j = 0; j < done[i].names.size(); ++j) {
+                    const ParsedFile::Name &n = names[j];
+                    if (int((n.hash >> shift) & size_t(tableCount - 1)) != t)
+                        continue;
+                    const int place = placesAt[i] + int(j);
+                    places[place] = {i, n.line, -1};
+                    const qsizetype offset = bytesAt[i] + n.offset;
+                    if (table.entries.size() * 2 >= table.buckets.size())
+                        rehash(table);
+                    const size_t mask = size_t(table.buckets.size() - 1);
+                    int *buckets = table.buckets.data();
+                    for (size_t slot = n.hash & mask;; slot = (slot + 1) & mask) {
+                        const int e = buckets[slot];
+                        if (e < 0) {
+                            buckets[slot] = int(table.entries.size());
+                            table.entries.append({n.hash, offset, n.length, place, place});
+                            break;
+                        }
+                        NameEntry &entry = table.entries[e];
+                        if (entry.hash == n.hash && entry.length == n.length
+                            && std::memcmp(bytes + entry.offset, bytes + offset, size_t(n.length)) == 0) {
+                            places[entry.last].next = place;
+                            entry.last = place;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    });
+
+    for (int i = 0; i < parsed.size(); ++i) {
+        ParsedFile &p = parsed[i];
+        if (!p.error.isEmpty())
+            index->m_problems.append({files[i].path, p.error});
+        for (Header &h : p.headers)
+            index->m_headers.append({std::move(h), i});
+        if (i == tablesFile)
+            index->m_resources = std::move(p.resources);
+    }
+    std::sort(index->m_problems.begin(), index->m_problems.end(),
+              [](const Problem &a, const Problem &b) { return a.file < b.file; });
+    return index;
+}
+
+void ShardIndex::rehash(NameTable &table)
+{
+    table.buckets.fill(-1, table.buckets.size() * 2);
+    const size_t mask = size_t(table.buckets.size() - 1);
+    int *buckets = table.buckets.data();
+    for (int e = 0; e < table.entries.size(); ++e) {
+        size_t slot = table.entries[e].hash & mask;
+        while (buckets[slot] >= 0)
+            slot = (slot + 1) & mask;
+        buckets[slot] = e;
+    }
+}
+
+const ShardIndex::NameEntry *ShardIndex::findEntry(QByteArrayView key, size_t hash) const
+{
+    if (m_tables.isEmpty())
+        return nullptr;
+    const int shift = int(sizeof(size_t) * 8) - 8;
+    const NameTable &table = m_tables[qsizetype((hash >> shift) & size_t(m_tables.size() - 1))];
+    const size_t mask = size_t(table.buckets.size() - 1);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int e = table.buckets[slot];
+        if (e < 0)
+            return nullptr;
+        const NameEntry &entry = table.entries[e];
+        if (entry.hash == hash && entry.length == key.size()
+            && std::memcmp(m_nameBytes.constData() + entry.offset, key.data(), size_t(key.size())) == 0)
+            return &entry;
+    }
+}
+
+QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
+{
+    QByteArray key(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c > 0xff)
+            return {}; // the files' bytes are read as Latin-1: no name holds it
+        key[i] = lower(char(c));
+    }
+    QList<Place> places;
+    if (const NameEntry *entry = findEntry(key, qHashBits(key.constData(), size_t(key.size()), 0)))
+        for (int p = entry->first; p >= 0; p = m_places[p].next)
+            places.append({m_files[m_places[p].file].path, m_places[p].line});
+    return places;
+}
+
+QList<ShardIndex::Header> ShardIndex::sections(QStringView kind) const
+{
+    QList<Header> found;
+    for (const auto &[header, file] : m_headers)
+        if (header.kind.compare(kind, Qt::CaseInsensitive) == 0)
+            found.append(header);
+    return found;
+}
+
+namespace {
+
+// path relative to folder with '/', or empty when it is not inside it.
+QString relativeInside(const QString &folder, const QString &path)
+{
+    if (folder.isEmpty() || path.isEmpty())
+        return {};
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    const QString rel = QDir(folder).relativeFilePath(absolute);
+    if (rel.isEmpty() || rel == u"." || rel.startsWith(u"../") || rel == u".." || QDir::isAbsolutePath(rel))
+        return {};
+    return rel;
+}
+
+QString normalizedEntry(QString entry)
+{
+    entry.replace(u'\\', u'/');
+    while (entry.startsWith(u"./"))
+        entry.remove(0, 2);
+    return entry;
+}
+
+} // namespace
+
+bool ShardIndex::loads(const QString &path) const
+{
+    if (!m_hasTables)
+        return false;
+    const QString rel = relativeInside(m_folder, path);
+    if (rel.isEmpty())
+        return false;
+    if (rel.compare(tablesName, Qt::CaseInsensitive) == 0)
+        return true; // the server reads it first, by itself
+    const qsizetype slash = rel.lastIndexOf(u'/');
+    const QStringView dir = QStringView(rel).left(slash + 1);
+    const bool script = rel.endsWith(u".scp", Qt::CaseInsensitive);
+    for (const Resource &r : m_resources) {
+        const QString entry = normalizedEntry(r.entry);
+        if (entry.endsWith(u'/')) {
+            if (script && dir.compare(entry, pathCase) == 0)
+                return true;
+        } else if (rel.compare(entry, pathCase) == 0 || (script && rel.chopped(4).compare(entry, pathCase) == 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString ShardIndex::entryToLoad(const QString &path) const
+{
+    const QString rel = relativeInside(m_folder, path);
+    const qsizetype slash = rel.lastIndexOf(u'/');
+    return slash < 0 ? rel : rel.left(slash + 1);
+}
+
+bool ShardIndex::isStale() const
+{
+    if (m_folder.isEmpty())
+        return false;
+    const ShardReader::Walk now = ShardReader::walk(m_folder, true);
+    return now.error != m_error || now.files != m_files;
+}

@@ -1,0 +1,665 @@
+// The shard's scripts folder without a window: reading a script's sections,
+// the index of a folder (the stock Source-X pack, and small folders that show
+// one fault each), the watcher, and the findings on a text.
+
+#include "cli/generate.h"
+#include "core/findings.h"
+#include "core/scriptparse.h"
+#include "core/shardindex.h"
+#include "core/shardwatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString stock = QStringLiteral(KESTRITH_STOCK_SHARD);
+
+// The stock pack, read once for the whole run.
+std::shared_ptr<const ShardIndex> stockIndex()
+{
+    static const std::shared_ptr<const ShardIndex> index = ShardIndex::read(stock);
+    return index;
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+QString metal(const QString &name)
+{
+    GenerateRequest request;
+    request.family = u"metal"_qs;
+    request.name = name;
+    QString error;
+    const std::optional<QString> text = generateScript(request, Server::SourceX, &error);
+    if (!text)
+        qFatal("metal %s: %s", qPrintable(name), qPrintable(error));
+    return *text;
+}
+
+QList<Finding> ofKind(const QList<Finding> &findings, Finding::Kind kind)
+{
+    QList<Finding> found;
+    for (const Finding &f : findings)
+        if (f.kind == kind)
+            found.append(f);
+    return found;
+}
+
+QStringList messages(const QList<Finding> &findings)
+{
+    QStringList m;
+    for (const Finding &f : findings)
+        m.append(f.message);
+    return m;
+}
+
+// The part of the text's line a finding underlines.
+QString marked(const QString &text, const Finding &f)
+{
+    const QStringList lines = text.split(u"\r\n"_qs);
+    return lines.value(f.line - 1).mid(f.column, f.length);
+}
+
+using Places = QStringList; // "file:line"
+
+Places placesOf(const ShardIndex &index, const QString &name)
+{
+    Places places;
+    for (const ShardIndex::Place &p : index.definitions(name))
+        places.append(p.toString());
+    return places;
+}
+
+} // namespace
+
+class TestShard : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void parseSections_data();
+    void parseSections();
+
+    void stockNames_data();
+    void stockNames();
+    void stockResources();
+    void scannerAgreesWithScriptParse();
+    void folderCases_data();
+    void folderCases();
+    void unreadableFileIsAProblem();
+    void badFolders_data();
+    void badFolders();
+    void staleAfterAChange();
+
+    void stockMetalsClash_data();
+    void stockMetalsClash();
+    void replacingAFileIsNoClash();
+    void unknownNames();
+    void misreadValues_data();
+    void misreadValues();
+    void notLoaded_data();
+    void notLoaded();
+    void shardNotes();
+
+    void watcherReadsOffThreadAndFollowsChanges();
+    void watcherDropsAnEarlierFolder();
+};
+
+void TestShard::initTestCase()
+{
+    if (!QFileInfo::exists(stock + u"/spheretables.scp"_qs))
+        QSKIP(qPrintable(u"The stock script pack is not at "_qs + stock + u" (../shared/shards/scripts-x beside the repository)."_qs));
+}
+
+void TestShard::parseSections_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("sections"); // "line KIND name args | key=value@line:keyColumn:valueColumn ..."
+    QTest::addColumn<QStringList>("names");    // "name@line:column"
+    QTest::newRow("CR LF, comments, any case")
+        << u"// before any section\r\n[ITEMDEF i_a] // one\r\nDEFNAME=i_b\r\n  id = i_c // base\r\n\r\n"
+           "// only a comment\r\n[itemdef 019B7]\r\nDefName2=i_d\r\n"_qs
+        << QStringList{"2 ITEMDEF i_a | DEFNAME=i_b@3:0:8 id=i_c@4:2:7 | last 4",
+                       "7 itemdef 019B7 | DefName2=i_d@8:0:9 | last 8"}
+        << QStringList{"i_a@2:9", "i_b@3:8", "019B7@7:9", "i_d@8:9"};
+    QTest::newRow("LF only, per-line sections, header words")
+        << u"[TYPEDEFS]\nt_normal 0\nt_ore\t42 // smelt\n[DEFNAME colors]\ncolor_o_gold 045e\n"
+           "[REGIONTYPE r_default_rock t_rock]\nRESOURCES=50.0 mr_iron"_qs
+        << QStringList{"1 TYPEDEFS  | t_normal=0@2:0:9 t_ore=42@3:0:6 | last 3",
+                       "4 DEFNAME colors | color_o_gold=045e@5:0:13 | last 5",
+                       "6 REGIONTYPE r_default_rock t_rock | RESOURCES=50.0 mr_iron@7:0:10 | last 7"}
+        << QStringList{"t_normal@2:0", "t_ore@3:0", "color_o_gold@5:0", "r_default_rock@6:12"};
+    QTest::newRow("a space ends a name; a comment section defines nothing; EOF ends the file")
+        << u"[ITEMDEF i_dull copper_axe]\n[COMMENT notes]\nDEFNAME=i_x\n[DIALOG d_a]\n[DIALOG d_a TEXT]\n"
+           "[EOF]\n[ITEMDEF i_after]"_qs
+        << QStringList{"1 ITEMDEF i_dull copper_axe |  | last 1", "2 COMMENT notes | DEFNAME=i_x@3:0:8 | last 3",
+                       "4 DIALOG d_a |  | last 4", "5 DIALOG d_a TEXT |  | last 5"}
+        << QStringList{"i_dull@1:9", "d_a@4:8"};
+    QTest::newRow("a UTF-8 mark, a header with no ']', a key with no value")
+        << u"\uFEFF[ITEMDEF i_a\nON=@Create\nEMPTY\n"_qs
+        << QStringList{"1 ITEMDEF i_a | ON=@Create@2:0:3 EMPTY=@3:0:5 | last 3"} << QStringList{"i_a@1:10"};
+}
+
+void TestShard::parseSections()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, sections);
+    QFETCH(QStringList, names);
+    QStringList seen;
+    QStringList seenNames;
+    for (const ScriptParse::Section &s : ScriptParse::parse(text)) {
+        QStringList lines;
+        for (const ScriptParse::Line &l : s.lines)
+            lines.append(QStringLiteral("%1=%2@%3:%4:%5").arg(l.key, l.value).arg(l.line).arg(l.keyColumn).arg(l.valueColumn));
+        seen.append(QStringLiteral("%1 %2 %3 | %4 | last %5")
+                        .arg(s.line)
+                        .arg(s.kind, (QStringList{s.name} + s.args).join(u' '), lines.join(u' '))
+                        .arg(s.lastLine));
+        for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
+            seenNames.append(QStringLiteral("%1@%2:%3").arg(n.name).arg(n.line).arg(n.column));
+    }
+    QCOMPARE(seen, sections);
+    QCOMPARE(seenNames, names);
+}
+
+void TestShard::stockNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("firstPlace");
+    QTest::newRow("header name") << "i_ore_gold" << "items/i_provisions_ore.scp:85";
+    QTest::newRow("any case") << "I_Ore_GOLD" << "items/i_provisions_ore.scp:85";
+    QTest::newRow("DEFNAME= in a numbered item") << "i_ingot_iron" << "items/i_provisions_ore.scp:221";
+    QTest::newRow("the hex id itself") << ScriptParse::nameKey(u"ITEMDEF", u"019b7") << "items/i_provisions_ore.scp:40";
+    QTest::newRow("the same id written otherwise") << ScriptParse::nameKey(u"itemdef", u"0x19B7") << "items/i_provisions_ore.scp:40";
+    QTest::newRow("DEFNAME2=, written in capitals") << "i_virtuestone_black" << "items/i_deco_virtues.scp:541";
+    QTest::newRow("[TYPEDEFS] line with a comment") << "t_ore" << "core/defs_types_hardcoded.scp:93";
+    QTest::newRow("[DEFNAME] line") << "color_o_gold" << "items/i_provisions_ore.scp:20";
+    QTest::newRow("[RESDEFNAME] line") << "i_axe_war_vanquisihng" << "core/backwards_compatibility_56b.scp:10";
+    QTest::newRow("a folder name with a space") << "sm_colored_armor"
+                                                << "crafting/interface/legacy skillmenu/sm_legacy_blacksmithing.scp:244";
+    QTest::newRow("region resource") << "mr_dull_copper" << "core/regionresources.scp:159";
+    QTest::newRow("not a name: a key") << "tdata1" << "";
+    QTest::newRow("not defined") << "i_ingot_fyre" << "";
+}
+
+void TestShard::stockNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, firstPlace);
+    const auto index = stockIndex();
+    QCOMPARE(index->error(), QString());
+    QVERIFY(index->hasTables());
+    QCOMPARE(index->fileCount(), 772);
+    QCOMPARE(index->problems().size(), 0);
+    QCOMPARE(placesOf(*index, name).value(0), firstPlace);
+}
+
+void TestShard::stockResources()
+{
+    const auto index = stockIndex();
+    QStringList entries;
+    for (const ShardIndex::Resource &r : index->resources())
+        entries.append(r.entry);
+    QCOMPARE(entries.first(), u"crafting/"_qs);
+    QCOMPARE(index->resources().first().line, 25);
+    QVERIFY(entries.contains(u"crafting/interface/legacy skillmenu/"_qs));
+    // A tab and a comment after the entry are no part of it.
+    QVERIFY(entries.contains(u"core/regionresources.scp"_qs));
+    QVERIFY(entries.contains(u"core/regiontypes.scp"_qs));
+    for (const QString &e : entries) {
+        QVERIFY2(!e.contains(u"//") && e == e.trimmed() && !e.isEmpty(), qPrintable(e));
+        QVERIFY2(e != u"custom/", "a commented entry counts");
+    }
+    // Headers by kind, in any case.
+    QStringList rock;
+    for (const ShardIndex::Header &h : index->sections(u"regiontype"))
+        if (h.name == u"r_default_rock")
+            rock.append(h.kind + u' ' + h.args.join(u' ') + u' ' + h.place.toString());
+    QCOMPARE(rock, QStringList{u"REGIONTYPE t_rock core/regiontypes.scp:7"_qs});
+    QCOMPARE(index->sections(u"SKILLMENU").size(), 90);
+}
+
+// The index reads bytes, ScriptParse reads text: on the same files they must
+// find the same names at the same places.
+void TestShard::scannerAgreesWithScriptParse()
+{
+    QTemporaryDir dir;
+    const QStringList files{
+        u"items/i_provisions_ore.scp"_qs, u"core/defs_types_hardcoded.scp"_qs, u"core/backwards_compatibility_56b.scp"_qs,
+        u"items/i_deco_virtues.scp"_qs, u"templates_special/sp_tm_newbie.scp"_qs, u"core/regiontypes.scp"_qs,
+        u"crafting/interface/legacy skillmenu/sm_legacy_blacksmithing.scp"_qs,
+    };
+    QStringList parsed;
+    for (const QString &file : files) {
+        QByteArray bytes = readBytes(stock + u'/' + file);
+        if (file.startsWith(u"core/defs"))
+            bytes.replace("\n", "\r\n"); // one file with CR LF
+        write(dir.filePath(file), bytes);
+        for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromLatin1(bytes)))
+            for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
+                parsed.append(n.key + u'|' + file + u':' + QString::number(n.line));
+    }
+    const auto index = ShardIndex::read(dir.path());
+    QStringList indexed;
+    for (const QString &entry : std::as_const(parsed)) {
+        const QString name = entry.section(u'|', 0, 0);
+        for (const QString &place : placesOf(*index, name))
+            if (!indexed.contains(name + u'|' + place))
+                indexed.append(name + u'|' + place);
+    }
+    parsed.removeDuplicates();
+    std::sort(parsed.begin(), parsed.end());
+    std::sort(indexed.begin(), indexed.end());
+    QCOMPARE(indexed, parsed);
+    QCOMPARE(index->nameCount(), int(parsed.size()));
+    QVERIFY(parsed.size() > 500);
+}
+
+void TestShard::folderCases_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("place");
+    QTest::newRow("Latin-1 bytes around names")
+        << "items/latin.scp" << QByteArray("// \xe9t\xe9 \xff\xfe\n[ITEMDEF i_caf\xe9]\nNAME=Caf\xe9\nDEFNAME=i_latin\n")
+        << "i_latin" << "items/latin.scp:4";
+    QTest::newRow("broken UTF-8") << "a.scp" << QByteArray("\xc3\n\xe2\x82[ITEMDEF x]\n[ITEMDEF i_after]\n")
+                                  << "i_after" << "a.scp:3";
+    QTest::newRow("LF only") << "lf.scp" << QByteArray("[ITEMDEF i_one]\n[ITEMDEF i_two]\nDEFNAME=i_three")
+                             << "i_three" << "lf.scp:3";
+    QTest::newRow("CR LF") << "crlf.scp" << QByteArray("\r\n[ITEMDEF i_one]\r\nDEFNAME=i_two\r\n") << "i_two"
+                           << "crlf.scp:3";
+    QTest::newRow("a folder name with spaces, a capital suffix")
+        << "my scripts/new metals/FIRE.SCP" << QByteArray("[itemdef i_fire]\n") << "i_fire"
+        << "my scripts/new metals/FIRE.SCP:1";
+    QTest::newRow("a UTF-8 mark") << "bom.scp" << QByteArray("\xef\xbb\xbf[TYPEDEF t_mine]\n") << "t_mine" << "bom.scp:1";
+    QTest::newRow("indented header, blanks in DEFNAME") << "in.scp"
+                                                        << QByteArray("\t[ITEMDEF i_a]\n  DEFNAME \t=  i_b //x\n")
+                                                        << "i_b" << "in.scp:2";
+    QTest::newRow("names that start with a digit are no numbers outside a header")
+        << "d.scp" << QByteArray("[DEFNAME x]\n3d_x 1\n[ITEMDEF 3d_y]\nDEFNAME=3d_z\n") << "3d_z" << "d.scp:4";
+    QTest::newRow("commented out") << "c.scp" << QByteArray("//[ITEMDEF i_gone]\n[ITEMDEF i_a] //[ITEMDEF i_gone]\n")
+                                   << "i_gone" << "";
+    QTest::newRow("after [EOF]") << "e.scp" << QByteArray("[ITEMDEF i_a]\n[EOF]\n[ITEMDEF i_gone]\n") << "i_gone" << "";
+    QTest::newRow("not a script") << "notes.txt" << QByteArray("[ITEMDEF i_gone]\n") << "i_gone" << "";
+}
+
+void TestShard::folderCases()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, name);
+    QFETCH(QString, place);
+    QTemporaryDir dir;
+    write(dir.filePath(file), bytes);
+    const auto index = ShardIndex::read(dir.path());
+    QCOMPARE(index->error(), QString());
+    QCOMPARE(index->problems().size(), 0);
+    QCOMPARE(placesOf(*index, name), place.isEmpty() ? Places{} : Places{place});
+    // The same as ScriptParse reads it.
+    QStringList parsed;
+    for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromUtf8(bytes)))
+        for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
+            parsed.append(file + u':' + QString::number(n.line));
+    if (file.endsWith(u".scp", Qt::CaseInsensitive))
+        QCOMPARE(parsed.contains(place), !place.isEmpty());
+}
+
+void TestShard::unreadableFileIsAProblem()
+{
+    QTemporaryDir dir;
+    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    write(dir.filePath(u"items/good.scp"_qs), "[ITEMDEF i_good]\n");
+    write(dir.filePath(u"items/closed.scp"_qs), "[ITEMDEF i_closed]\n");
+    QFile::setPermissions(dir.filePath(u"items/closed.scp"_qs), {});
+    QDir().mkpath(dir.filePath(u"items/shut"_qs));
+    write(dir.filePath(u"items/shut/inner.scp"_qs), "[ITEMDEF i_inner]\n");
+    QFile::setPermissions(dir.filePath(u"items/shut"_qs), {});
+    const auto index = ShardIndex::read(dir.path());
+    QFile::setPermissions(dir.filePath(u"items/shut"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (QFile(dir.filePath(u"items/closed.scp"_qs)).open(QIODevice::ReadOnly))
+        QSKIP("Running as root: a file without read permission is still read, so nothing fails to read.");
+    QCOMPARE(index->error(), QString());
+    QCOMPARE(placesOf(*index, u"i_good"_qs), Places{u"items/good.scp:1"_qs});
+    QVERIFY(!index->defines(u"i_closed"));
+    QCOMPARE(index->problems().size(), 2);
+    QCOMPARE(index->problems().at(0).file, u"items/closed.scp"_qs);
+    QVERIFY(index->problems().at(0).reason.contains(u"ermission"));
+    QCOMPARE(index->problems().at(1).file, u"items/shut/"_qs);
+    const QList<Finding> notes = ofKind(checkScript({}, index.get(), {}), Finding::Kind::Note);
+    QCOMPARE(notes.size(), 2);
+    QVERIFY(notes.at(0).message.contains(u"items/closed.scp"));
+}
+
+void TestShard::badFolders_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error"); // a part of it; empty: no error
+    QTest::newRow("missing") << "missing" << "does not exist";
+    QTest::newRow("a file") << "file" << "is a file, not a folder";
+    QTest::newRow("unreadable") << "unreadable" << "cannot be read";
+    QTest::newRow("10 000 empty files") << "empty files" << "";
+    QTest::newRow("empty name") << "none" << "No scripts folder";
+}
+
+void TestShard::badFolders()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    QString folder = dir.filePath(u"scripts"_qs);
+    if (kind == u"file") {
+        write(folder, "[ITEMDEF i_a]\n");
+    } else if (kind == u"unreadable") {
+        QDir().mkpath(folder);
+        write(folder + u"/a.scp"_qs, "[ITEMDEF i_a]\n");
+        QFile::setPermissions(folder, {});
+        if (QFileInfo(folder).isReadable()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("Running as root: every folder can be read.");
+        }
+    } else if (kind == u"empty files") {
+        QDir().mkpath(folder);
+        for (int i = 0; i < 10000; ++i)
+            write(folder + QStringLiteral("/e%1.scp").arg(i), {});
+    } else if (kind == u"none") {
+        folder.clear();
+    }
+    const auto index = ShardIndex::read(folder);
+    if (kind == u"unreadable")
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (error.isEmpty()) {
+        QCOMPARE(index->error(), QString());
+        QCOMPARE(index->fileCount(), 10000);
+        QCOMPARE(index->nameCount(), 0);
+    } else {
+        QVERIFY2(index->error().contains(error), qPrintable(index->error()));
+        QCOMPARE(index->fileCount(), 0);
+        if (!folder.isEmpty())
+            QVERIFY(index->error().contains(QDir::toNativeSeparators(folder)));
+        // The findings say it, and nothing else is claimed about the text.
+        const QList<Finding> findings = checkScript(u"[ITEMDEF i_a]\r\nID=i_nowhere"_qs, index.get(), {});
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().kind, Finding::Kind::Note);
+        QCOMPARE(findings.first().message, index->error());
+    }
+    QVERIFY(!index->hasTables());
+}
+
+void TestShard::staleAfterAChange()
+{
+    QTemporaryDir dir;
+    write(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
+    auto index = ShardIndex::read(dir.path());
+    QVERIFY(!index->isStale());
+    write(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_b]\n[ITEMDEF i_c]\n"); // another size
+    QVERIFY(index->isStale());
+    index = ShardIndex::read(dir.path());
+    QVERIFY(!index->isStale());
+    write(dir.filePath(u"sub/new.scp"_qs), "");
+    QVERIFY(index->isStale());
+    index = ShardIndex::read(dir.path());
+    QFile::remove(dir.filePath(u"sub/new.scp"_qs));
+    QVERIFY(index->isStale());
+}
+
+void TestShard::stockMetalsClash_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("clashes"); // "name place", some of them
+    QTest::newRow("Gold") << "Gold"
+                          << QStringList{"i_ore_gold items/i_provisions_ore.scp:85",
+                                         "i_ingot_gold items/i_provisions_ore.scp:289",
+                                         "mr_gold core/regionresources.scp:180"};
+    QTest::newRow("Iron") << "Iron"
+                          << QStringList{"i_ore_iron items/i_provisions_ore.scp:41",
+                                         "i_ingot_iron items/i_provisions_ore.scp:221",
+                                         "mr_iron core/regionresources.scp:131"};
+    QTest::newRow("Dull Copper") << "Dull Copper"
+                                 << QStringList{"i_ore_dull_copper items/i_provisions_ore.scp:205",
+                                                "i_ingot_dull_copper items/i_provisions_ore.scp:499",
+                                                "mr_dull_copper core/regionresources.scp:159"};
+    QTest::newRow("Fire") << "Fire" << QStringList{};
+}
+
+void TestShard::stockMetalsClash()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, clashes);
+    const QString text = metal(name);
+    const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/metal.scp"_qs, name});
+    const QList<Finding> clashFindings = ofKind(findings, Finding::Kind::Clash);
+    for (const QString &clash : clashes) {
+        const QString n = clash.section(u' ', 0, 0), place = clash.section(u' ', 1);
+        const auto found = std::find_if(clashFindings.begin(), clashFindings.end(),
+                                        [&](const Finding &f) { return marked(text, f) == n; });
+        QVERIFY2(found != clashFindings.end(), qPrintable(clash));
+        QCOMPARE(found->message.section(u" (and"_qs, 0, 0), u'`' + n + u"` is already defined in "_qs + place);
+    }
+    QCOMPARE(clashFindings.isEmpty(), clashes.isEmpty());
+    // Every name the stock metal uses is defined somewhere: no unknown
+    // names, nothing misread, and items/ is loaded.
+    QCOMPARE(messages(ofKind(findings, Finding::Kind::Unknown)), QStringList());
+    QCOMPARE(findings.size(), clashFindings.size());
+}
+
+void TestShard::replacingAFileIsNoClash()
+{
+    const QString text = u"[ITEMDEF i_ore_gold]\r\nID=i_ore_iron"_qs;
+    QCOMPARE(ofKind(checkScript(text, stockIndex().get(), {stock + u"/items/i_provisions_ore.scp"_qs, {}}),
+                    Finding::Kind::Clash).size(), 0);
+    QCOMPARE(ofKind(checkScript(text, stockIndex().get(), {stock + u"/items/other.scp"_qs, {}}),
+                    Finding::Kind::Clash).size(), 1);
+}
+
+void TestShard::unknownNames()
+{
+    const QString text = u"[ITEMDEF i_fire_cutlass]\r\n"
+                         "ID=i_cutlas\r\n"
+                         "TYPE=t_weapon_swrd\r\n"
+                         "RESOURCES=10  i_ingot_fyre, 2 i_ingot_iron,i_gem_x\r\n"
+                         "TDATA1=i_arrow\r\n"
+                         "TDATA2=0\r\n"
+                         "TDATA3=i_own_ore\r\n"
+                         "\r\n"
+                         "[ITEMDEF i_own_ore]\r\n"
+                         "COLOR=color_o_fyre\r\n"
+                         "[REGIONRESOURCE mr_x]\r\n"
+                         "REAP=i_own_ore2\r\n"
+                         "[REGIONTYPE r_x t_rock]\r\n"
+                         "RESOURCES=50.0 mr_x, 2.0 mr_fyre"_qs;
+    const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/x.scp"_qs, {}});
+    QStringList unknown;
+    for (const Finding &f : ofKind(findings, Finding::Kind::Unknown)) {
+        unknown.append(QStringLiteral("%1:%2 %3").arg(f.line).arg(f.column).arg(marked(text, f)));
+        QCOMPARE(f.message, u'`' + marked(text, f) + u"` is defined neither in the shard nor in this text."_qs);
+    }
+    QCOMPARE(unknown, (QStringList{"2:3 i_cutlas", "3:5 t_weapon_swrd", "4:14 i_ingot_fyre", "4:43 i_gem_x",
+                                   "10:6 color_o_fyre", "12:5 i_own_ore2", "14:25 mr_fyre"}));
+    QCOMPARE(findings.size(), unknown.size());
+}
+
+void TestShard::misreadValues_data()
+{
+    QTest::addColumn<QString>("line"); // in an [ITEMDEF] of its own
+    QTest::addColumn<QString>("marked"); // empty: no finding
+    QTest::addColumn<QString>("says");
+    QTest::newRow("hex colour") << "COLOR=0077a" << "" << "";
+    QTest::newRow("hex colour, 0x") << "COLOR=0x77A" << "" << "";
+    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a hex number";
+    QTest::newRow("colour in decimal") << "COLOR=1153" << "1153" << "read as a decimal number";
+    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a hex number";
+    QTest::newRow("skill") << "SKILLMAKE=blacksmithing 90.0" << "" << "";
+    QTest::newRow("skill 100.0 and a tool") << "SKILLMAKE=mining 100.0, t_forge" << "" << "";
+    QTest::newRow("skill over 100") << "SKILLMAKE=mining 100.1" << "100.1" << "from 0 to 100.0";
+    QTest::newRow("skill with two decimals") << "SKILLMAKE=blacksmithing 90.05" << "90.05" << "at most one decimal";
+    QTest::newRow("skill not a number") << "SKILLMAKE=blacksmithing x" << "x" << "not a number";
+    QTest::newRow("second skill of a list") << "SKILLMAKE=tinkering 50.0,blacksmithing -1" << "-1" << "from 0";
+    QTest::newRow("range") << "HITPOINTS={100 120}" << "" << "";
+    QTest::newRow("range upside down") << "HITPOINTS={120 100}" << "{120 100}" << "starts above its end";
+    QTest::newRow("range of hex numbers") << "COLOR={0480 049f}" << "" << "";
+    QTest::newRow("range not numbers") << "HITPOINTS={a 120}" << "{a 120}" << "not a number";
+    QTest::newRow("a weighted choice is no range") << "COLOR={0480 1 0490 2}" << "" << "";
+    QTest::newRow("lo,hi") << "DAM=25,30" << "" << "";
+    QTest::newRow("lo,hi upside down") << "SKILL=90.0,50.0" << "90.0,50.0" << "starts above its end";
+    QTest::newRow("lo,hi not numbers") << "AMOUNT=2,x" << "2,x" << "not a number";
+    QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=100.5" << "100.5" << "from 0 to 100.0";
+}
+
+void TestShard::misreadValues()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, marked);
+    QFETCH(QString, says);
+    const QString text = u"[ITEMDEF i_x]\r\n"_qs + line;
+    // No shard folder: only what the server would misread.
+    const QList<Finding> findings = checkScript(text, nullptr, {});
+    if (marked.isEmpty()) {
+        QCOMPARE(messages(findings), QStringList());
+        return;
+    }
+    QCOMPARE(findings.size(), 1);
+    QCOMPARE(findings.first().kind, Finding::Kind::Misread);
+    QCOMPARE(::marked(text, findings.first()), marked);
+    QVERIFY2(findings.first().message.contains(says), qPrintable(findings.first().message));
+}
+
+void TestShard::notLoaded_data()
+{
+    QTest::addColumn<QByteArray>("tables");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("entry"); // empty: loaded
+    QTest::newRow("stock: custom/ is commented out") << QByteArray() << "custom/fire.scp" << "custom/";
+    QTest::newRow("stock: items/ is loaded") << QByteArray() << "items/fire.scp" << "";
+    QTest::newRow("stock: a file entry") << QByteArray() << "core/regiontypes.scp" << "";
+    QTest::newRow("stock: a folder with a space") << QByteArray() << "crafting/interface/legacy skillmenu/x.scp" << "";
+    QTest::newRow("stock: a folder below a loaded one") << QByteArray() << "items/fire/fire.scp" << "items/fire/";
+    QTest::newRow("stock: the top folder") << QByteArray() << "fire.scp" << "fire.scp";
+    QTest::newRow("custom/ enabled") << QByteArray("custom/") << "custom/fire.scp" << "";
+    QTest::newRow("custom/ enabled with a comment") << QByteArray("custom/\t// mine") << "custom/fire.scp" << "";
+    QTest::newRow("only another file in custom/") << QByteArray("custom/other.scp") << "custom/fire.scp" << "custom/";
+}
+
+void TestShard::notLoaded()
+{
+    QFETCH(QByteArray, tables);
+    QFETCH(QString, target);
+    QFETCH(QString, entry);
+    // A copy of the stock spheretables.scp, with //custom/ replaced when asked.
+    QTemporaryDir dir;
+    QByteArray stockTables = readBytes(stock + u"/spheretables.scp"_qs);
+    QVERIFY(stockTables.contains("\n//custom/"));
+    if (!tables.isEmpty())
+        stockTables.replace("\n//custom/", "\n" + tables);
+    write(dir.filePath(u"spheretables.scp"_qs), stockTables);
+    const auto index = ShardIndex::read(dir.path());
+    const QString path = dir.filePath(target);
+    QCOMPARE(index->loads(path), entry.isEmpty());
+    const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]"_qs, index.get(), {path, {}});
+    const QList<Finding> notLoaded = ofKind(findings, Finding::Kind::NotLoaded);
+    if (entry.isEmpty()) {
+        QCOMPARE(messages(notLoaded), QStringList());
+    } else {
+        QCOMPARE(messages(notLoaded),
+                 QStringList{u"The server does not load "_qs + target + u": add the line "_qs + entry
+                             + u" to [RESOURCES] in spheretables.scp."_qs});
+        QCOMPARE(notLoaded.first().line, 0);
+    }
+}
+
+void TestShard::shardNotes()
+{
+    QTemporaryDir dir;
+    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    const auto index = ShardIndex::read(dir.path());
+    QVERIFY(!index->hasTables());
+    QVERIFY(!index->loads(dir.filePath(u"items/a.scp"_qs)));
+    const QList<Finding> findings = checkScript(u"[ITEMDEF i_b]\r\nID=i_a"_qs, index.get(), {dir.filePath(u"items/b.scp"_qs), {}});
+    QCOMPARE(messages(findings),
+             QStringList{u"The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."_qs});
+    // A target outside the folder, with a name that gave no script name.
+    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    const auto withTables = ShardIndex::read(dir.path());
+    const QString text = u"[ITEMDEF i__arms]\r\nID=i_a"_qs;
+    const QList<Finding> outside = checkScript(text, withTables.get(), {QDir::tempPath() + u"/elsewhere.scp"_qs, u"--"_qs});
+    QCOMPARE(outside.size(), 2);
+    QCOMPARE(outside.at(0).kind, Finding::Kind::NotLoaded);
+    QVERIFY(outside.at(0).message.contains(u"outside the shard's scripts folder"));
+    QCOMPARE(outside.at(1).kind, Finding::Kind::Misread);
+    QCOMPARE(marked(text, outside.at(1)), u"i__arms"_qs);
+    QVERIFY(outside.at(1).message.contains(u"\"--\" has no letter or digit"));
+}
+
+void TestShard::watcherReadsOffThreadAndFollowsChanges()
+{
+    QTemporaryDir dir;
+    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    ShardWatcher watcher;
+    watcher.setCheckInterval(50);
+    QSignalSpy changed(&watcher, &ShardWatcher::indexChanged);
+    watcher.setFolder(dir.path());
+    // setFolder returns before anything is read: the index comes later.
+    QVERIFY(!watcher.index());
+    QVERIFY(watcher.isReading());
+    QTRY_VERIFY(watcher.index());
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(watcher.index()->defines(u"i_a"));
+    const auto first = watcher.index();
+    // Unchanged files: the checks keep the same index.
+    QTest::qWait(200);
+    QCOMPARE(watcher.index(), first);
+    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n[ITEMDEF i_new]\n");
+    QTRY_VERIFY(watcher.index()->defines(u"i_new"));
+    QCOMPARE(changed.size(), 2);
+    watcher.setFolder({});
+    QVERIFY(!watcher.index());
+    QCOMPARE(changed.size(), 3);
+}
+
+void TestShard::watcherDropsAnEarlierFolder()
+{
+    QTemporaryDir a, b;
+    write(a.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
+    write(b.filePath(u"b.scp"_qs), "[ITEMDEF i_b]\n");
+    ShardWatcher watcher;
+    QList<QString> delivered;
+    connect(&watcher, &ShardWatcher::indexChanged, this, [&] {
+        if (watcher.index())
+            delivered.append(watcher.index()->folder());
+    });
+    watcher.setFolder(stock); // a read that takes a while
+    watcher.setFolder(a.path());
+    watcher.setFolder(b.path());
+    QTRY_VERIFY(watcher.index());
+    QTRY_VERIFY(!watcher.isReading());
+    QCOMPARE(delivered, QList<QString>{QDir::cleanPath(b.path())});
+    QVERIFY(watcher.index()->defines(u"i_b"));
+    // The watcher may go while a read runs; its result is dropped.
+    auto *gone = new ShardWatcher;
+    gone->setFolder(stock);
+    delete gone;
+    QTest::qWait(100);
+}
+
+QTEST_GUILESS_MAIN(TestShard)
+#include "tst_shard.moc"

@@ -56,9 +56,15 @@ struct Script
     // which the server reads nothing.
     int appendAfter() const
     {
-        for (const ScriptParse::Section &s : sections)
-            if (s.isKind(u"eof"))
-                return s.line - 1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QStringView line = QStringView(lines.at(i)).trimmed();
+            if (line.startsWith(u'[')) {
+                const QStringView kind = line.mid(1).trimmed();
+                if (kind.startsWith(u"eof", Qt::CaseInsensitive)
+                    && (kind.size() == 3 || kind.at(3) == u']' || kind.at(3).isSpace()))
+                    return int(i);
+            }
+        }
         return int(lines.size());
     }
 };

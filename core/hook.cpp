@@ -475,11 +475,11 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                     return same(f.section->name, name) && !valuesOf(*f.section, u"on").isEmpty();
                 });
                 if (withTriggers != rocks.cend()) {
-                    p.byHand.append(tr("%1 (%2:%3) has ON= triggers, which a second section would drop: add "
-                                       "\"%4\" to it by hand for %5.")
+                    p.byHand.append(tr("%1 (%2:%3) has ON= triggers, which a second section would drop: to "
+                                       "mine %4 there too, add \"%5\" to it by hand.")
                                         .arg(name, withTriggers->script->shown)
                                         .arg(withTriggers->section->line)
-                                        .arg(miningLine(resource.name, weightTenths), ore));
+                                        .arg(ore, miningLine(resource.name, weightTenths)));
                     continue;
                 }
                 const bool stockDefault = same(name, u"r_default_rock");

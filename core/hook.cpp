@@ -420,9 +420,12 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
         const QString canonical = info.canonicalFilePath();
         const QString shown = QDir(folder).relativeFilePath(canonical);
         if (canonical.isEmpty() || !info.isFile()) {
-            *error = tr("\"%1\" is not a file.").arg(QDir::toNativeSeparators(file));
+            *error = (info.exists() ? tr("\"%1\" is not a file.") : tr("\"%1\" does not exist."))
+                         .arg(QDir::toNativeSeparators(file));
             return std::nullopt;
         }
+        if (p.originals.contains(canonical))
+            continue; // named twice
         if (folder.isEmpty() || shown.startsWith(u"../") || QDir::isAbsolutePath(shown)) {
             *error = tr("\"%1\" is not in the shard's scripts folder \"%2\"; save it there first.")
                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(index.folder()));
@@ -628,10 +631,12 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                                       lines));
         }
 
-        if (index.hasTables() && !index.loads(s.file))
+        // Asked by the index's own folder, which may be reached through a link.
+        const QString inShard = QDir(index.folder()).filePath(s.shown);
+        if (index.hasTables() && !index.loads(inShard))
             p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
                               "or nothing hooked here takes effect.")
-                               .arg(s.shown, index.entryToLoad(s.file)));
+                               .arg(s.shown, index.entryToLoad(inShard)));
         if (p.changes.size() == changesBefore)
             p.notes.append(hookable ? tr("Nothing to hook in %1: everything it defines is already reachable in the shard.")
                                           .arg(s.shown)

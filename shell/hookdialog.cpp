@@ -49,9 +49,10 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
     m_changes->setObjectName(QStringLiteral("lstChanges"));
     m_changes->setAccessibleName(tr("Proposed changes"));
     m_changes->setRootIsDecorated(false);
-    m_changes->setHeaderLabels({tr("What it makes possible"), tr("File"), tr("After line")});
+    // The line before the file, whose long paths would push it out of sight.
+    m_changes->setHeaderLabels({tr("What it makes possible"), tr("After line"), tr("File")});
     for (const Hook::Change &c : std::as_const(m_plan.changes)) {
-        auto *row = new QTreeWidgetItem(m_changes, {c.purpose, c.shownFile, QString::number(c.afterLine)});
+        auto *row = new QTreeWidgetItem(m_changes, {c.purpose, QString::number(c.afterLine), c.shownFile});
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, c.ticked ? Qt::Checked : Qt::Unchecked);
     }
@@ -82,6 +83,7 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
         auto *weightLabel = new QLabel(tr("&Weight of the ore in the rock region type:"), this);
         m_weight = new QLineEdit(Hook::weightText(m_plan.weightTenths), this);
         m_weight->setObjectName(QStringLiteral("txtWeight"));
+        m_weight->setMaximumWidth(m_weight->fontMetrics().horizontalAdvance(u"00000.0"_qs) * 2);
         weightLabel->setBuddy(m_weight);
         auto *row = new QHBoxLayout;
         row->addWidget(weightLabel);

@@ -66,8 +66,8 @@ private slots:
             const Hook::Change &c = plan.changes.at(i);
             const QTreeWidgetItem *row = list->topLevelItem(i);
             QCOMPARE(row->text(0), c.purpose);
-            QCOMPARE(row->text(1), c.shownFile);
-            QCOMPARE(row->text(2), QString::number(c.afterLine));
+            QCOMPARE(row->text(1), QString::number(c.afterLine));
+            QCOMPARE(row->text(2), c.shownFile);
             QCOMPARE(row->checkState(0), c.ticked ? Qt::Checked : Qt::Unchecked);
         }
         QCOMPARE(list->topLevelItem(0)->text(0), u"Players can mine fire ore"_qs);

@@ -80,6 +80,18 @@ std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
 
 CommandLine parseCommandLine(const QStringList &arguments)
 {
+    // `kestrith hook` has options of its own (cli/hook.h).
+    if (arguments.value(1) == u"hook") {
+        const HookCommand hook = parseHookCommand(arguments);
+        CommandLine c;
+        c.action = hook.action == HookCommand::Action::Run     ? CommandLine::Action::Hook
+                 : hook.action == HookCommand::Action::Print ? CommandLine::Action::Print
+                                                             : CommandLine::Action::Refuse;
+        (c.action == CommandLine::Action::Refuse ? c.error : c.output) = hook.text;
+        c.hook = hook.request;
+        return c;
+    }
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
@@ -94,7 +106,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
            "script window's menu holds (55i at first).").arg(serverChoices()),
         tr("server"));
     parser.addOptions({help, version, server});
-    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file."),
+    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file; "
+                                                   "hook: make a script's metal reachable in the shard."),
                                  tr("[command]"));
 
     // The generate command's own options, known only once it is named.
@@ -112,6 +125,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                     tr("file"));
     const QCommandLineOption list(u"list"_qs, tr("List the families, their entries and every field with its label "
                                                  "and default text."));
+    const QCommandLineOption hook(u"hook"_qs, tr("Then hook the saved file into the shard, as \"%1 hook\" does "
+                                                 "(needs -o and --scripts).").arg(AppInfo::executable()));
+    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
+                                                       "spheretables.scp."),
+                                     tr("folder"));
     const auto isGenerate = [&parser] {
         return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
     };
@@ -125,6 +143,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
                                      tr("[entry]"));
         parser.addOptions({name, colour, set, arrow, output, list});
+        parser.addOptions({hook, scripts});
     }
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
@@ -150,7 +169,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (positional.isEmpty())
         return c;
     if (!isGenerate())
-        return refuse(tr("Unknown command \"%1\"; the one command is \"generate\". Try \"%2 --help\".")
+        return refuse(tr("Unknown command \"%1\"; the commands are \"generate\" and \"hook\". Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 
     c.action = CommandLine::Action::Generate;
@@ -186,5 +205,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
     // "-" is standard output, as for most commands; ./- names a file.
     if (parser.isSet(output) && parser.value(output) != u"-")
         g.outputFile = parser.value(output);
+    g.hook = parser.isSet(hook);
+    if (parser.isSet(scripts))
+        g.scripts = parser.value(scripts);
     return c;
 }

@@ -6,6 +6,7 @@
 
 #include "core/server.h"
 #include "generate.h"
+#include "hook.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,12 +22,14 @@ struct CommandLine
         Print,      // print output to standard output and end with status 0
         Refuse,     // print error to standard error and end with status 2
         Generate,   // run `kestrith generate` with the request below
+        Hook,       // run `kestrith hook` with the request below
     };
     Action action = Action::RunWindows;
     QString output;                // Print: the text, ending in a line break
     QString error;                 // Refuse: one line, ending in a line break
     std::optional<Server> server;  // --server, for this run only
     GenerateRequest generate;
+    HookRequest hook;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

@@ -5,6 +5,7 @@
 #include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"
+#include "hook.h"
 #include "generators/editors.h"
 
 #include <QCoreApplication>
@@ -272,10 +273,17 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
         generateScript(request, request.server.value_or(rememberedServer()), &error);
     if (!script)
         return {2, {}, prefix + error + u'\n'};
+    if (request.hook) {
+        if (const QString why = hookRefusal(request.outputFile.value_or(QString()), request.scripts.value_or(QString()));
+            !why.isEmpty())
+            return {2, {}, prefix + why + u'\n'};
+    }
     if (!request.outputFile)
         return {0, script->toLocal8Bit(), {}};
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
         return {1, {}, prefix + FieldText::shown(saved.message) + u'\n'};
+    if (request.hook)
+        return runHook({{*request.outputFile}, *request.scripts, HookRequest().weightTenths, false});
     return {0, {}, {}};
 }

@@ -30,6 +30,8 @@ struct GenerateRequest
     std::optional<bool> arrow;     // the bow editor's "Yes"
     std::optional<Server> server;  // for this run; else the remembered one
     std::optional<QString> outputFile; // -o; without it the text goes to standard output
+    bool hook = false;              // --hook: hook the saved file into the shard (cli/hook.h)
+    std::optional<QString> scripts; // --scripts: the shard's scripts folder
 };
 
 struct GenerateOutcome

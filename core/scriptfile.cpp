@@ -413,6 +413,11 @@ QString keptCopyName(const QString &fileName)
 
 SaveOutcome saveScript(const QString &fileName, const QString &text)
 {
+    return saveScriptBytes(fileName, text.toLocal8Bit());
+}
+
+SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
+{
     if (fileName.isEmpty())
         return {false, tr("Could not save the script: No file name was given."), {}, {}, {}};
     // "*.scp" is what the window offers before a name is typed; no name with
@@ -436,7 +441,6 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
     if (there.exists && !there.regular)
         return failure(fileName, tr("It is a device or a pipe, not a file."));
 
-    const QByteArray bytes = text.toLocal8Bit();
 #ifdef Q_OS_UNIX
     // A new file would leave the other names with the old text.
     if (there.exists && there.st.st_nlink > 1)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -50,3 +51,7 @@ QString keptCopyName(const QString &fileName);
 // The message says why, in words a user can act on; the window and the
 // command line both show it as it is.
 SaveOutcome saveScript(const QString &fileName, const QString &text);
+
+// The same save for bytes that are already encoded: a file of the shard
+// edited in place keeps its own encoding, whatever it is.
+SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes);

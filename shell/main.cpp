@@ -97,6 +97,8 @@ int main(int argc, char *argv[])
             return finish({exitBadUsage, {}, commandLine.error});
         case CommandLine::Action::Generate:
             return finish(runGenerate(commandLine.generate));
+        case CommandLine::Action::Hook:
+            return finish(runHook(commandLine.hook));
         case CommandLine::Action::RunWindows:
             break;
         }

@@ -1,0 +1,128 @@
+#include "hook.h"
+
+#include "core/appinfo.h"
+#include "core/hook.h"
+#include "core/shardindex.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HookCommand", text);
+}
+
+QString prefix()
+{
+    return AppInfo::executable() + u" hook: "_qs;
+}
+
+HookCommand refuse(const QString &why)
+{
+    HookCommand c;
+    c.action = HookCommand::Action::Refuse;
+    c.text = prefix() + why + u'\n';
+    return c;
+}
+
+} // namespace
+
+HookCommand parseHookCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Makes what the script files define reachable in the shard: a rock region type lists each region "
+           "resource, a new skill menu lists the blacksmith-made items and the coloured metals' menu links it, "
+           "and the crafting window gets the metal's keys. Prints the changes as a unified diff, then writes "
+           "them (all or none)."));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
+    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
+                                                       "spheretables.scp."),
+                                     tr("folder"));
+    const QCommandLineOption weight(u"weight"_qs, tr("The weight the rock region type gives the ore (default 2.0, "
+                                                     "the stock weight of gold)."),
+                                    tr("number"));
+    const QCommandLineOption dryRun(u"dry-run"_qs, tr("Print the changes and write nothing."));
+    parser.addOptions({help, scripts, weight, dryRun});
+    parser.addPositionalArgument(u"hook"_qs, tr("The command."), u"hook"_qs);
+    parser.addPositionalArgument(u"files"_qs, tr("The script files, saved into the scripts folder."), tr("FILE..."));
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText() + u' ' + tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
+    if (parser.isSet(help)) {
+        HookCommand c;
+        c.action = HookCommand::Action::Print;
+        c.text = parser.helpText();
+        return c;
+    }
+
+    HookCommand c;
+    HookRequest &r = c.request;
+    r.files = parser.positionalArguments().mid(1);
+    if (r.files.isEmpty())
+        return refuse(tr("name the script files to hook."));
+    if (!parser.isSet(scripts))
+        return refuse(tr("--scripts: name the shard's scripts folder."));
+    r.scripts = parser.value(scripts);
+    if (parser.isSet(weight)) {
+        const std::optional<int> tenths = Hook::parseWeight(parser.value(weight));
+        if (!tenths)
+            return refuse(tr("--weight \"%1\": write a number above 0 with at most one decimal, such as 2.0.")
+                              .arg(parser.value(weight)));
+        r.weightTenths = *tenths;
+    }
+    r.dryRun = parser.isSet(dryRun);
+    return c;
+}
+
+QString hookRefusal(const QString &file, const QString &scripts)
+{
+    if (file.isEmpty())
+        return tr("--hook needs -o FILE, a file in the shard's scripts folder.");
+    if (scripts.isEmpty())
+        return tr("--hook needs --scripts: name the shard's scripts folder.");
+    const QString folder = QFileInfo(scripts).canonicalFilePath();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return tr("--scripts \"%1\" is not a folder.").arg(QDir::toNativeSeparators(scripts));
+    // The file may not exist yet: its folder says where it goes.
+    const QFileInfo info(file);
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    const QString inside = QDir(folder).relativeFilePath(parent + u'/' + info.fileName());
+    if (parent.isEmpty() || inside.startsWith(u"../") || QDir::isAbsolutePath(inside))
+        return tr("\"%1\" is not in the shard's scripts folder \"%2\"; --hook hooks a file saved there.")
+            .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(scripts));
+    return {};
+}
+
+GenerateOutcome runHook(const HookRequest &request)
+{
+    const std::shared_ptr<const ShardIndex> index = ShardIndex::read(request.scripts);
+    QString error;
+    const std::optional<Hook::Plan> plan = Hook::plan(request.files, *index, request.weightTenths, &error);
+    if (!plan)
+        return {2, {}, prefix() + error + u'\n'};
+
+    QString said;
+    for (const QString &note : plan->notes)
+        said += prefix() + note + u'\n';
+    for (const QString &hand : plan->byHand)
+        said += prefix() + tr("by hand: ") + hand + u'\n';
+    // The changes offered unticked in the window stay unwritten here.
+    for (const Hook::Change &c : plan->changes)
+        if (!c.ticked)
+            said += prefix() + tr("not written (offered unticked in the window): %1, %2 after line %3.")
+                                   .arg(c.purpose, c.shownFile)
+                                   .arg(c.afterLine)
+                  + u'\n';
+
+    const QByteArray diff = Hook::unifiedDiff(*plan);
+    if (request.dryRun || diff.isEmpty())
+        return {0, diff, said};
+    const Hook::Outcome outcome = Hook::apply(*plan);
+    if (!outcome.ok)
+        return {1, diff, said + prefix() + outcome.message + u'\n'};
+    return {0, diff, said + prefix() + tr("written: %1.").arg(outcome.written.join(u", "_qs)) + u'\n'};
+}

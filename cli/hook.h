@@ -1,0 +1,38 @@
+#pragma once
+
+// `kestrith hook FILE... --scripts DIR`: the changes that make what the files
+// define reachable in the shard, as a unified diff; without --dry-run they
+// are then written, all or none.
+
+#include "generate.h"
+
+#include <QString>
+#include <QStringList>
+
+struct HookRequest
+{
+    QStringList files;
+    QString scripts;       // the shard's scripts folder
+    int weightTenths = 20; // the region type's weight, 2.0
+    bool dryRun = false;
+};
+
+struct HookCommand
+{
+    enum class Action { Run, Print, Refuse };
+    Action action = Action::Run;
+    QString text; // Print: the help; Refuse: one line, ending in a line break
+    HookRequest request;
+};
+
+// arguments as QCoreApplication::arguments() gives them: the program, "hook", ...
+HookCommand parseHookCommand(const QStringList &arguments);
+
+// Why `generate --hook` cannot hook file into the folder scripts, before
+// anything is written: no -o, no --scripts, a folder that is not one, a file
+// outside it. Empty when it can.
+QString hookRefusal(const QString &file, const QString &scripts);
+
+// Status 0 when hooked (or nothing to hook, or a dry run), 1 when a write
+// failed and nothing was changed, 2 on bad input.
+GenerateOutcome runHook(const HookRequest &request);

@@ -1,0 +1,87 @@
+#pragma once
+
+// Hooking a script into the shard: a metal that loads without an error is
+// still out of every player's reach until a rock region type lists its ore,
+// a skill menu lists its items and the crafting window knows its ingot.
+// plan() works out those changes from the script files (already saved into
+// the shard) and the shard's index, without writing anything; the dialog and
+// `kestrith hook` show them, and apply() writes the ones the user kept.
+//
+// Every change only adds whole lines. The shard's own files are edited as
+// bytes, so that their encoding and line ends stay as they were and every
+// other byte is unchanged.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+class ShardIndex;
+
+namespace Hook {
+
+struct Change
+{
+    enum class Kind {
+        Mining,         // a rock region type lists the region resource
+        SkillMenu,      // a new skill menu lists the blacksmith-made items
+        Link,           // the coloured metals' skill menu links that menu
+        CraftingWindow, // the crafting window's material and category keys
+    };
+    Kind kind = Kind::Mining;
+    QString purpose;   // what it makes possible: "Players can mine fire ore"
+    QString file;      // absolute
+    QString shownFile; // relative to the shard's folder, with '/'
+    int afterLine = 0; // the lines go after this line of the file as it is now
+    QStringList lines; // exactly the lines added, without their line ends
+    bool ticked = true;
+    QString resource;  // Mining: the region resource, whose weight is asked
+};
+
+struct Plan
+{
+    QList<Change> changes;
+    QStringList byHand; // what only a hand edit can do, one sentence each
+    QStringList notes;  // one sentence each: nothing to hook, a file the server does not load
+    int weightTenths = 20;
+    // Each file's bytes as the plan was made from them: apply() writes
+    // nothing when one has changed since.
+    QHash<QString, QByteArray> originals;
+};
+
+constexpr int defaultWeightTenths = 20; // 2.0, the stock weight of gold
+
+// The weight as the server must read it: always one decimal ("2.0").
+QString weightText(int tenths);
+// "2", "2.0", "0.5": tenths above zero; nothing for anything else.
+std::optional<int> parseWeight(QStringView text);
+
+// The changes that make what the files define reachable. A file that cannot
+// be read, or that lies outside the shard's folder, is refused with the
+// reason in *error.
+std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int weightTenths, QString *error);
+
+// Rewrites the region type lines for another weight.
+void setWeight(Plan &plan, int tenths);
+
+// The ticked changes as a unified diff, file by file, with the files' own
+// bytes (a shard file's line ends and encoding included), so that `patch -p1`
+// in the shard's folder makes them.
+QByteArray unifiedDiff(const Plan &plan);
+
+struct Outcome
+{
+    bool ok = false;
+    QStringList written; // the files written, as shown (relative to the shard's folder)
+    QString message;     // on a failure: the file, the reason, and what was put back
+};
+
+// Writes the ticked changes with the safe save, all or none: on a failure,
+// the files already written get their old bytes back.
+Outcome apply(const Plan &plan);
+
+} // namespace Hook

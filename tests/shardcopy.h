@@ -1,0 +1,161 @@
+#pragma once
+
+// A writable copy of the stock Source-X pack for the hook's tests, with a
+// metal's text saved into it, and what to compare a shard with afterwards.
+
+#include "cli/generate.h"
+#include "core/hook.h"
+#include "core/shardindex.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+
+inline const QString legacyMenus = u"crafting/interface/legacy skillmenu/sm_legacy_blacksmithing.scp"_qs;
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+inline bool run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Every file under folder with its bytes, by relative path.
+inline QMap<QString, QByteArray> tree(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readFile(path));
+    }
+    return files;
+}
+
+// The files whose bytes differ between two trees, or that only one has.
+inline QStringList differing(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
+{
+    QStringList names;
+    for (auto it = a.cbegin(); it != a.cend(); ++it)
+        if (b.value(it.key(), "<none>") != it.value())
+            names.append(it.key());
+    for (auto it = b.cbegin(); it != b.cend(); ++it)
+        if (!a.contains(it.key()))
+            names.append(it.key());
+    names.sort();
+    return names;
+}
+
+// A writable copy (the shared pack is read-only).
+inline void copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString copy = to + u'/' + QDir(from).relativeFilePath(file);
+        QDir().mkpath(QFileInfo(copy).path());
+        if (!QFile::copy(file, copy) || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner))
+            qFatal("cannot copy %s", qPrintable(file));
+    }
+}
+
+// The whole metal as `kestrith generate metal --name NAME --server source-x` writes it.
+inline QByteArray metalText(const QString &name)
+{
+    GenerateRequest r;
+    r.family = u"metal"_qs;
+    r.name = name;
+    QString error;
+    const std::optional<QString> text = generateScript(r, Server::SourceX, &error);
+    if (!text)
+        qFatal("generate: %s", qPrintable(error));
+    return text->toUtf8();
+}
+
+// Inserts lines after line `after` of a file's bytes, each ended with eol.
+inline QByteArray withLines(const QByteArray &bytes, int after, const QList<QByteArray> &lines, const QByteArray &eol)
+{
+    qsizetype at = 0;
+    for (int n = 0; n < after; ++n)
+        at = bytes.indexOf('\n', at) + 1;
+    return bytes.left(at) + lines.join(eol) + eol + bytes.mid(at);
+}
+
+// Undoes a mount or an attribute when the test ends, whatever its outcome.
+class Undo
+{
+public:
+    Undo() = default;
+    Q_DISABLE_COPY_MOVE(Undo)
+    ~Undo()
+    {
+        if (!m_program.isEmpty())
+            run(m_program, m_args);
+    }
+    void set(const QString &program, const QStringList &args)
+    {
+        m_program = program;
+        m_args = args;
+    }
+
+private:
+    QString m_program;
+    QStringList m_args;
+};
+
+struct ShardCopy
+{
+    QString stock = QStringLiteral(KESTRITH_STOCK_SHARD);
+    std::optional<QTemporaryDir> dir;
+    QString shard;
+
+    // Why the tests cannot run, or empty.
+    QString missing() const
+    {
+        if (QFileInfo::exists(stock + u"/spheretables.scp"_qs))
+            return {};
+        return u"The stock script pack is not at "_qs + stock + u" (the shared folder beside the repository)."_qs;
+    }
+
+    // A fresh copy of the stock pack with text saved into it as custom/fire.scp.
+    QString with(const QByteArray &text)
+    {
+        dir.emplace();
+        shard = dir->filePath(u"scripts"_qs);
+        copyTree(stock, shard);
+        const QString path = shard + u"/custom/fire.scp"_qs;
+        writeFile(path, text);
+        return path;
+    }
+
+    Hook::Plan plan(const QStringList &files, int weight = Hook::defaultWeightTenths) const
+    {
+        const auto index = ShardIndex::read(shard);
+        QString error;
+        std::optional<Hook::Plan> plan = Hook::plan(files, *index, weight, &error);
+        if (!plan)
+            qFatal("plan: %s", qPrintable(error));
+        return *plan;
+    }
+};

@@ -1,0 +1,462 @@
+// Hooking a metal into a copy of the stock Source-X pack: what is proposed,
+// what is written (and nothing else), a second hook, and writes that fail.
+
+#include "cli/commandline.h"
+#include "cli/generate.h"
+#include "cli/hook.h"
+#include "core/hook.h"
+#include "shardcopy.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+const Hook::Change *findChange(const Hook::Plan &plan, Hook::Change::Kind kind, const QString &containing = {})
+{
+    for (const Hook::Change &c : plan.changes)
+        if (c.kind == kind && c.lines.join(u'\n').contains(containing))
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+class TestHook : public QObject
+{
+    Q_OBJECT
+
+private:
+    ShardCopy m_copy;
+    QString m_stock = m_copy.stock;
+    QString &m_shard = m_copy.shard;
+
+    QString shardWith(const QByteArray &text) { return m_copy.with(text); }
+    Hook::Plan planFor(const QStringList &files, int weight = Hook::defaultWeightTenths)
+    {
+        return m_copy.plan(files, weight);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString why = m_copy.missing(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
+    // The whole Fire metal: each change where it belongs, exactly these
+    // bytes added, and no other file of the pack touched.
+    void fireMetal()
+    {
+        const QByteArray text = metalText(u"Fire"_qs);
+        const QString fire = shardWith(text);
+        const auto before = tree(m_shard);
+        Hook::Plan plan = planFor({fire});
+
+        using Kind = Hook::Change::Kind;
+        const Hook::Change *rock = findChange(plan, Kind::Mining, u"r_default_rock"_qs);
+        QVERIFY(rock);
+        QCOMPARE(rock->purpose, u"Players can mine fire ore"_qs);
+        QCOMPARE(rock->lines, (QStringList{{}, u"[REGIONTYPE r_default_rock t_rock]"_qs, u"RESOURCES=2.0 mr_fire"_qs}));
+        QVERIFY(rock->ticked);
+        // Other rock types without triggers are offered, unticked; those with
+        // triggers are left to a hand edit.
+        const Hook::Change *spooky = findChange(plan, Kind::Mining, u"r_spooky"_qs);
+        QVERIFY(spooky);
+        QVERIFY(!spooky->ticked);
+        QVERIFY(!findChange(plan, Kind::Mining, u"r_dungeon"_qs));
+        QVERIFY(!findChange(plan, Kind::Mining, u"r_swamp"_qs));
+        QCOMPARE(plan.byHand.size(), 2);
+        QVERIFY(plan.byHand.at(0).startsWith(u"r_dungeon (core/regiontypes.scp:28) has ON= triggers"));
+        QVERIFY(plan.byHand.at(1).startsWith(u"r_swamp (core/regiontypes.scp:43) has ON= triggers"));
+
+        // The skill menu: a free name, the caption, every blacksmith-made
+        // item of the text in its order.
+        const Hook::Change *menu = findChange(plan, Kind::SkillMenu);
+        QVERIFY(menu);
+        QCOMPARE(menu->shownFile, u"custom/fire.scp"_qs);
+        QCOMPARE(menu->lines.mid(0, 3), (QStringList{{}, u"[SKILLMENU sm_fire_armor]"_qs, u"Fire Armor & Weapons"_qs}));
+        QStringList made, expected;
+        for (const QString &line : menu->lines)
+            if (line.startsWith(u"MAKEITEM="))
+                made.append(line.mid(9));
+        for (const QString &line : QString::fromUtf8(text).split(u"\r\n"_qs))
+            if (line.startsWith(u"[ITEMDEF i_fire_"))
+                expected.append(line.mid(9).chopped(1));
+        QCOMPARE(made.size(), 25);
+        QCOMPARE(made, expected);
+        QVERIFY(menu->lines.contains(u"ON=i_fire_katana <name> (<resmake>)"_qs));
+
+        const Hook::Change *link = findChange(plan, Kind::Link);
+        QVERIFY(link);
+        QCOMPARE(link->shownFile, legacyMenus);
+        QCOMPARE(link->afterLine, 290); // the stock sm_colored_armor's last line
+        QCOMPARE(link->lines, (QStringList{{}, u"ON=i_decorative_armor Fire Armor"_qs, u"SKILLMENU=sm_fire_armor"_qs}));
+
+        const Hook::Change *window = findChange(plan, Kind::CraftingWindow);
+        QVERIFY(window);
+        for (const char *line : {"[DEFNAME fire_blacksmithing]", "blacksmithing_material_16_name \"Fire\"",
+                                 "blacksmithing_material_16_skill \"Blacksmithing 90.0\"",
+                                 "blacksmithing_material_16_resourceid \"i_ingot_fire\"",
+                                 "blacksmithing_16_category_3_1 \"i_fire_arms\"",
+                                 "blacksmithing_16_category_4_1 \"i_fire_helmet\"",
+                                 "blacksmithing_16_category_6_1 \"i_fire_broad_sword\"",
+                                 "blacksmithing_16_category_7_1 \"i_fire_war_axe\"",
+                                 "blacksmithing_16_category_13_3 \"i_fire_crossbow_heavy\"",
+                                 "blacksmithing_category_13_name \"Bows\""})
+            QVERIFY2(window->lines.contains(QString::fromLatin1(line)), line);
+
+        // The dry run's diff, applied by patch to another copy, gives what
+        // apply() writes.
+        const QByteArray diff = Hook::unifiedDiff(plan);
+        const Hook::Outcome outcome = Hook::apply(plan);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(outcome.written, (QStringList{u"custom/fire.scp"_qs, legacyMenus}));
+        const auto after = tree(m_shard);
+        QCOMPARE(differing(before, after), (QStringList{legacyMenus, u"custom/fire.scp"_qs}));
+
+        // The stock file: exactly the link's lines, in its own LF line ends.
+        const QByteArray stock = readFile(m_stock + u'/' + legacyMenus);
+        QCOMPARE(after.value(legacyMenus),
+                 withLines(stock, 290, {"", "ON=i_decorative_armor Fire Armor", "SKILLMENU=sm_fire_armor"}, "\n"));
+        // The metal's file: its text, then the sections, in CR LF, with no
+        // line end after the last.
+        const QByteArray written = after.value(u"custom/fire.scp"_qs);
+        QVERIFY(written.startsWith(text + "\r\n\r\n[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_fire\r\n\r\n"
+                                          "[SKILLMENU sm_fire_armor]\r\nFire Armor & Weapons\r\n"));
+        QVERIFY(written.contains("\r\n\r\n[DEFNAME fire_blacksmithing]\r\n"));
+        QVERIFY(written.endsWith("blacksmithing_category_13_name \"Bows\""));
+        QCOMPARE(written.count('\n'), written.count("\r\n"));
+        QVERIFY(!written.contains("r_spooky")); // unticked
+
+        const QString patch = QStandardPaths::findExecutable(u"patch"_qs);
+        if (patch.isEmpty())
+            QSKIP("patch is not installed: the diff was not applied to a copy");
+        QTemporaryDir other;
+        copyTree(m_stock, other.filePath(u"s"_qs));
+        writeFile(other.filePath(u"s/custom/fire.scp"_qs), text);
+        QProcess p;
+        p.setWorkingDirectory(other.filePath(u"s"_qs));
+        p.start(patch, {u"-p1"_qs, u"--quiet"_qs});
+        p.write(diff);
+        p.closeWriteChannel();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(differing(tree(other.filePath(u"s"_qs)), after), QStringList());
+    }
+
+    void secondHookProposesNothing()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        QVERIFY(Hook::apply(planFor({fire})).ok);
+        const auto once = tree(m_shard);
+        const Hook::Plan again = planFor({fire});
+        QCOMPARE(again.changes.size(), 0);
+        QVERIFY(again.byHand.isEmpty());
+        QCOMPARE(again.notes.size(), 2); // custom/ is not loaded, and nothing to hook
+        QCOMPARE(again.notes.at(1),
+                 u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs);
+        QVERIFY(Hook::unifiedDiff(again).isEmpty());
+        QVERIFY(Hook::apply(again).ok);
+        QCOMPARE(differing(once, tree(m_shard)), QStringList());
+    }
+
+    // What the shard already has decides the names and the number.
+    void freeNamesAndNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("otherFile"); // a further file of the shard
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<int>("material");
+        QTest::newRow("stock pack") << QByteArray() << u"sm_fire_armor"_qs << 16;
+        QTest::newRow("menu name taken")
+            << QByteArray("[SKILLMENU sm_fire_armor]\nSomething else\n") << u"sm_fire_armor_2"_qs << 16;
+        QTest::newRow("material 16 taken, in any case")
+            << QByteArray("[DEFNAME other]\nBLACKSMITHING_MATERIAL_16_NAME \"Other\"\n") << u"sm_fire_armor"_qs << 17;
+    }
+    void freeNamesAndNumbers()
+    {
+        QFETCH(QByteArray, otherFile);
+        QFETCH(QString, menu);
+        QFETCH(int, material);
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        if (!otherFile.isEmpty())
+            writeFile(m_shard + u"/custom/other.scp"_qs, otherFile);
+        const Hook::Plan plan = planFor({fire});
+        const Hook::Change *m = findChange(plan, Hook::Change::Kind::SkillMenu);
+        QVERIFY(m);
+        QCOMPARE(m->lines.at(1), u"[SKILLMENU "_qs + menu + u']');
+        QVERIFY(findChange(plan, Hook::Change::Kind::Link, u"SKILLMENU="_qs + menu));
+        QVERIFY(findChange(plan, Hook::Change::Kind::CraftingWindow,
+                           u"blacksmithing_material_%1_name \"Fire\""_qs.arg(material)));
+    }
+
+    // Two metals hooked together take two numbers, two names, and the bows'
+    // category name once.
+    void twoMetalsAtOnce()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const QString ember = m_shard + u"/custom/ember.scp"_qs;
+        writeFile(ember, metalText(u"Ember"_qs));
+        const Hook::Plan plan = planFor({fire, ember});
+        QVERIFY(findChange(plan, Hook::Change::Kind::CraftingWindow, u"blacksmithing_material_16_name \"Fire\""_qs));
+        QVERIFY(findChange(plan, Hook::Change::Kind::CraftingWindow, u"blacksmithing_material_17_name \"Ember\""_qs));
+        QVERIFY(findChange(plan, Hook::Change::Kind::SkillMenu, u"[SKILLMENU sm_ember_armor]"_qs));
+        int bowNames = 0;
+        for (const Hook::Change &c : plan.changes)
+            bowNames += c.lines.count(u"blacksmithing_category_13_name \"Bows\""_qs);
+        QCOMPARE(bowNames, 1);
+        QVERIFY(Hook::apply(plan).ok);
+        // Both links at the end of the one stock section, one after the other.
+        const QByteArray menus = readFile(m_shard + u'/' + legacyMenus);
+        QVERIFY(menus.contains("SKILLMENU=sm_shadow_armor\n\nON=i_decorative_armor Fire Armor\nSKILLMENU=sm_fire_armor\n"
+                               "\nON=i_decorative_armor Ember Armor\nSKILLMENU=sm_ember_armor\n\n[SKILLMENU sm_golden_armor]"));
+    }
+
+    // Items no blacksmith makes get no menu, no link and no material; the
+    // ore is still offered.
+    void notBlacksmithMade()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        // Every item's SKILLMAKE made another skill's, by hand.
+        QByteArray text = readFile(fire);
+        text.replace("SKILLMAKE=blacksmithing", "SKILLMAKE=tailoring");
+        writeFile(fire, text);
+        const Hook::Plan plan = planFor({fire});
+        QVERIFY(findChange(plan, Hook::Change::Kind::Mining));
+        QVERIFY(!findChange(plan, Hook::Change::Kind::SkillMenu));
+        QVERIFY(!findChange(plan, Hook::Change::Kind::Link));
+        QVERIFY(!findChange(plan, Hook::Change::Kind::CraftingWindow));
+        QVERIFY(!Hook::unifiedDiff(plan).contains(legacyMenus.toUtf8()));
+
+        // A text with neither a region resource nor such an item says so.
+        writeFile(fire, "[ITEMDEF i_fire_cloak]\r\nID=i_cloak\r\nSKILLMAKE=tailoring 50.0\r\nRESOURCES=10 i_cloth");
+        const Hook::Plan none = planFor({fire});
+        QVERIFY(none.changes.isEmpty());
+        QCOMPARE(none.notes.last(),
+                 u"Nothing to hook in custom/fire.scp: it defines no region resource and no item a blacksmith makes."_qs);
+    }
+
+    // A shard file is edited as bytes: its line ends, a byte that is not
+    // UTF-8 and a missing last line end all stay as they were.
+    void shardFileBytesKept_data()
+    {
+        QTest::addColumn<QByteArray>("eol");
+        QTest::addColumn<QByteArray>("comment"); // a line put at the top of the file
+        QTest::addColumn<bool>("lastLineEnd");
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray("// coloured armor") << true;
+        QTest::newRow("Latin-1") << QByteArray("\n") << QByteArray("// Rose \xe9t\xe9 \xa9") << true;
+        QTest::newRow("no last line end") << QByteArray("\n") << QByteArray("// x") << false;
+    }
+    void shardFileBytesKept()
+    {
+        QFETCH(QByteArray, eol);
+        QFETCH(QByteArray, comment);
+        QFETCH(bool, lastLineEnd);
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const QString menus = m_shard + u'/' + legacyMenus;
+        QByteArray stock = comment + "\n" + readFile(menus);
+        if (!lastLineEnd)
+            stock.chop(1);
+        stock.replace("\n", eol);
+        writeFile(menus, stock);
+
+        const Hook::Plan plan = planFor({fire});
+        const Hook::Change *link = findChange(plan, Hook::Change::Kind::Link);
+        QVERIFY(link);
+        QCOMPARE(link->afterLine, 291);
+        QVERIFY(Hook::apply(plan).ok);
+        QCOMPARE(readFile(menus),
+                 withLines(stock, 291, {"", "ON=i_decorative_armor Fire Armor", "SKILLMENU=sm_fire_armor"}, eol));
+    }
+
+    // Appended sections go before [EOF], after which the server reads nothing.
+    void beforeEof()
+    {
+        const QByteArray text = metalText(u"Fire"_qs);
+        const QString fire = shardWith(text + "\r\n\r\n[EOF]");
+        QVERIFY(Hook::apply(planFor({fire})).ok);
+        const QByteArray written = readFile(fire);
+        QVERIFY(written.startsWith(text + "\r\n\r\n[REGIONTYPE r_default_rock t_rock]\r\n"));
+        QVERIFY(written.endsWith("blacksmithing_category_13_name \"Bows\"\r\n[EOF]"));
+    }
+
+    void weight_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("tenths"); // 0: refused
+        QTest::newRow("whole") << u"2"_qs << 20;
+        QTest::newRow("one decimal") << u"0.5"_qs << 5;
+        QTest::newRow("large") << u"100.0"_qs << 1000;
+        QTest::newRow("two decimals") << u"2.05"_qs << 0;
+        QTest::newRow("zero") << u"0.0"_qs << 0;
+        QTest::newRow("negative") << u"-1"_qs << 0;
+        QTest::newRow("exponent") << u"1e3"_qs << 0;
+        QTest::newRow("comma") << u"2,5"_qs << 0;
+        QTest::newRow("dot only") << u"2."_qs << 0;
+        QTest::newRow("empty") << QString() << 0;
+    }
+    void weight()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, tenths);
+        const std::optional<int> parsed = Hook::parseWeight(typed);
+        QCOMPARE(parsed.value_or(0), tenths);
+        if (tenths == 0)
+            return;
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        Hook::Plan plan = planFor({fire});
+        Hook::setWeight(plan, tenths);
+        const Hook::Change *rock = findChange(plan, Hook::Change::Kind::Mining, u"r_default_rock"_qs);
+        QVERIFY(rock);
+        QCOMPARE(rock->lines.last(), u"RESOURCES="_qs + Hook::weightText(tenths) + u" mr_fire"_qs);
+        QVERIFY(rock->lines.last().contains(u'.'));
+    }
+
+    // All or none: the stock file refuses the write, and the metal's file,
+    // written first, gets its old bytes back.
+    void readOnlyStockFile()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const QString menus = m_shard + u'/' + legacyMenus;
+        Undo undo;
+#ifdef Q_OS_UNIX
+        if (geteuid() == 0) {
+            // Root passes permission bits; an immutable file still refuses.
+            if (!run(u"chattr"_qs, {u"+i"_qs, menus}))
+                QSKIP("chattr +i does not work here (needs e2fsprogs and an ext4-like file system)");
+            undo.set(u"chattr"_qs, {u"-i"_qs, menus});
+        } else
+#endif
+        {
+            QVERIFY(QFile::setPermissions(menus, QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        const auto before = tree(m_shard);
+        const Hook::Outcome outcome = Hook::apply(planFor({fire}));
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.written.isEmpty());
+        QVERIFY2(outcome.message.contains(QDir::toNativeSeparators(menus)), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.endsWith(u"The files written before it have their old text back."_qs),
+                 qPrintable(outcome.message));
+        QCOMPARE(differing(before, tree(m_shard)), QStringList());
+        if (geteuid() != 0)
+            QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A file changed between showing the changes and writing them.
+    void changedSinceShown()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const Hook::Plan plan = planFor({fire});
+        const QString menus = m_shard + u'/' + legacyMenus;
+        writeFile(menus, readFile(menus) + "// edited meanwhile\n");
+        const auto before = tree(m_shard);
+        const Hook::Outcome outcome = Hook::apply(plan);
+        QVERIFY(!outcome.ok);
+        QVERIFY(outcome.message.contains(u"has changed since"_qs));
+        QCOMPARE(differing(before, tree(m_shard)), QStringList());
+    }
+
+    // kestrith hook and generate --hook, in-process, with their statuses.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // after "kestrith"; DIR and FILE are filled in
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error"); // a part of standard error
+        QTest::addColumn<bool>("changed");  // whether the shard was changed
+        QTest::newRow("dry run") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--dry-run"_qs} << 0
+                                 << u"not written (offered unticked in the window): Players can mine fire ore in r_spooky"_qs
+                                 << false;
+        QTest::newRow("applied") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--weight"_qs, u"0.5"_qs}
+                                 << 0 << u"written: custom/fire.scp, "_qs + legacyMenus << true;
+        QTest::newRow("no folder") << QStringList{u"hook"_qs, u"FILE"_qs} << 2 << u"--scripts"_qs << false;
+        QTest::newRow("no file") << QStringList{u"hook"_qs, u"--scripts"_qs, u"DIR"_qs} << 2 << u"name the script files"_qs
+                                 << false;
+        QTest::newRow("bad weight") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--weight"_qs, u"2"_qs, u"--weight"_qs, u"x"_qs}
+                                    << 2 << u"--weight \"x\""_qs << false;
+        QTest::newRow("file outside") << QStringList{u"hook"_qs, u"OUTSIDE"_qs, u"--scripts"_qs, u"DIR"_qs} << 2
+                                      << u"is not in the shard's scripts folder"_qs << false;
+        QTest::newRow("no such folder") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR/nowhere"_qs} << 2
+                                        << QString() << false;
+        QTest::newRow("generate --hook")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"--server"_qs, u"source-x"_qs,
+                           u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 0 << u"written: custom/ember.scp, "_qs + legacyMenus << true;
+        QTest::newRow("generate --hook outside")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"-o"_qs, u"OUTSIDE"_qs,
+                           u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 2 << u"--hook hooks a file saved there"_qs << false;
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+        QFETCH(bool, changed);
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const QString outside = m_copy.dir->filePath(u"outside.scp"_qs);
+        writeFile(outside, metalText(u"Fire"_qs));
+        for (QString &a : arguments)
+            a = a == u"FILE" ? fire : a == u"OUTSIDE" ? outside : QString(a).replace(u"DIR"_qs, m_shard);
+        const auto before = tree(m_shard);
+        const CommandLine c = parseCommandLine(QStringList{u"kestrith"_qs} + arguments);
+        GenerateOutcome outcome;
+        switch (c.action) {
+        case CommandLine::Action::Hook:
+            outcome = runHook(c.hook);
+            break;
+        case CommandLine::Action::Generate:
+            outcome = runGenerate(c.generate);
+            break;
+        case CommandLine::Action::Refuse:
+            outcome = {exitBadUsage, {}, c.error};
+            break;
+        default:
+            QFAIL("neither run nor refused");
+        }
+        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        QCOMPARE(outcome.exitCode, status);
+        QCOMPARE(!differing(before, tree(m_shard)).isEmpty(), changed);
+        if (status == 0 && arguments.first() == u"hook")
+            QVERIFY(outcome.out.startsWith("--- a/custom/fire.scp\n+++ b/custom/fire.scp\n@@ -387,4 +387,116 @@\n"));
+        if (arguments.contains(u"0.5"_qs))
+            QVERIFY(readFile(fire).contains("RESOURCES=0.5 mr_fire\r\n"));
+    }
+
+    // The real program: the dry run's diff on standard output, and a failed
+    // write ending in status 1 with nothing changed.
+    void program()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        const QByteArray diff = Hook::unifiedDiff(planFor({fire}));
+        QProcess p;
+        p.start(QStringLiteral(KESTRITH_PROGRAM), {u"hook"_qs, fire, u"--scripts"_qs, m_shard, u"--dry-run"_qs});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), diff);
+
+#ifdef Q_OS_UNIX
+        if (geteuid() != 0)
+            QSKIP("the failed write needs root (chattr +i)");
+        const QString menus = m_shard + u'/' + legacyMenus;
+        Undo undo;
+        if (!run(u"chattr"_qs, {u"+i"_qs, menus}))
+            QSKIP("chattr +i does not work here");
+        undo.set(u"chattr"_qs, {u"-i"_qs, menus});
+        const auto before = tree(m_shard);
+        p.start(QStringLiteral(KESTRITH_PROGRAM), {u"hook"_qs, fire, u"--scripts"_qs, m_shard});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().contains(QFile::encodeName(menus)));
+        QCOMPARE(differing(before, tree(m_shard)), QStringList());
+#endif
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHook)
+#include "tst_hook.moc"

@@ -243,9 +243,13 @@ private:
 
     void section(const Section &s)
     {
+        // A region type named again adds its resources to the one the shard
+        // defines (that is how a metal is made minable), so it is no clash.
+        const bool merges = s.isKind(u"REGIONTYPE");
         if (usable())
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                clash(n);
+                if (!(merges && n.line == s.line))
+                    clash(n);
         if (s.isKind(u"COMMENT") || s.definesPerLine())
             return;
         const bool ingot = std::any_of(s.lines.begin(), s.lines.end(), [](const Line &l) {

@@ -2,9 +2,13 @@
 
 #include "core/forms.h"
 #include "core/settings.h"
+#include "core/shardwatcher.h"
+#include "hookdialog.h"
+#include "shardprompts.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QActionGroup>
@@ -148,6 +152,21 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
         note->setObjectName(u"serverNotKept"_qs);
         note->setEnabled(false);
     }
+
+    // The shard the text is checked against, and hooked into.
+    menu->addSeparator();
+    QAction *status = menu->addAction(ShardPrompts::status(m_shell.shard()));
+    status->setObjectName(u"shardStatus"_qs);
+    status->setEnabled(false);
+    QAction *folder = menu->addAction(tr("Shard scripts folder…"), this, &ScriptWindow::chooseShardFolder);
+    folder->setObjectName(u"actShardFolder"_qs);
+    QAction *none = menu->addAction(tr("No shard folder"), this, &ScriptWindow::clearShardFolder);
+    none->setObjectName(u"actNoShardFolder"_qs);
+    none->setEnabled(!m_shell.shard().folder().isEmpty());
+    QAction *hook = menu->addAction(tr("Hook into the shard…"), this, &ScriptWindow::hookIntoShard);
+    hook->setObjectName(u"actHook"_qs);
+    hook->setEnabled(canHook());
+
     // Points given for a scroll area are the viewport's.
     menu->exec(script->viewport()->mapToGlobal(at));
 }
@@ -240,13 +259,75 @@ void ScriptWindow::keepRecentTexts()
 
 SaveOutcome ScriptWindow::save(const QString &fileName)
 {
-    const SaveOutcome outcome = saveScript(fileName, scriptText());
+    const QString text = scriptText();
+    const SaveOutcome outcome = saveScript(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
         m_known.insert(saved.canonicalFilePath(), outcome.stamp.value_or(FileStamp{}));
         m_lastFolder = saved.absolutePath();
+        m_savedPath = outcome.path;
+        m_savedText = text;
+        // The shard may have a new file: no need to wait for the next look.
+        if (!m_shell.shard().folder().isEmpty())
+            m_shell.shard().checkNow();
     }
     return outcome;
+}
+
+QList<Finding> ScriptWindow::findings(const QString &fileName)
+{
+    const ShardWatcher &shard = m_shell.shard();
+    if (shard.folder().isEmpty())
+        return {};
+    const auto index = shard.index();
+    if (!index) {
+        // The window never waits for the shard: a save meanwhile is checked
+        // without it, and says so.
+        return {{Finding::Kind::Note, 0, 0, 0,
+                 tr("The shard's scripts folder is still being read; its names were not checked.")}};
+    }
+    return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName()});
+}
+
+void ScriptWindow::chooseShardFolder()
+{
+    if (const std::optional<QString> folder = ShardPrompts::askFolder(this, m_shell.shard().folder()))
+        m_shell.chooseScriptsFolder(*folder);
+}
+
+void ScriptWindow::clearShardFolder()
+{
+    m_shell.chooseScriptsFolder({});
+}
+
+bool ScriptWindow::canHook()
+{
+    const auto index = m_shell.shard().index();
+    if (!index || m_savedPath.isEmpty() || scriptText() != m_savedText)
+        return false;
+    const QString folder = QFileInfo(index->folder()).canonicalFilePath();
+    const QString file = QFileInfo(m_savedPath).canonicalFilePath();
+    return !folder.isEmpty() && file.startsWith(folder + u'/');
+}
+
+void ScriptWindow::hookIntoShard()
+{
+    const auto index = m_shell.shard().index();
+    if (!canHook())
+        return;
+    const std::optional<Hook::Outcome> done = HookDialog::run(this, m_savedPath, *index);
+    if (!done || !done->ok)
+        return;
+    m_shell.shard().checkNow();
+    // The hook appended sections to the file: the window shows the file as it
+    // now is, or the next save would write over them.
+    QFile file(m_savedPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    setScriptText(QString::fromLocal8Bit(file.readAll()));
+    m_savedText = scriptText();
+    if (const std::optional<FileStamp> stamp = stampOf(m_savedPath))
+        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *stamp);
 }
 
 std::optional<QString> ScriptWindow::chooseFile()
@@ -310,6 +391,9 @@ void ScriptWindow::cmdSave_Click()
         fileName = QDir::toNativeSeparators(*chosen);
         nameField->setText(fileName);
     }
+    const QList<Finding> found = findings(fileName);
+    if (!found.isEmpty() && !ShardPrompts::saveAnyway(this, fileName, found))
+        return;
     if (!mayReplace(fileName))
         return;
 
@@ -319,7 +403,12 @@ void ScriptWindow::cmdSave_Click()
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
-        box.setInformativeText(shownPath(outcome.path, box));
+        QString where = shownPath(outcome.path, box);
+        // Saved, but the server would not see it.
+        for (const Finding &f : found)
+            if (f.kind == Finding::Kind::NotLoaded)
+                where += u"\n\n"_qs + f.message;
+        box.setInformativeText(where);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/findings.h"
 #include "core/scriptfile.h"
 #include "formwindow.h"
 #include "shell.h"
@@ -33,6 +34,17 @@ public:
     // this window has not written in this run, or one changed since, is only
     // replaced once the user agrees, and a box reports the outcome.
     void cmdSave_Click();
+
+    // What the shard check finds in the text, were it saved as fileName;
+    // nothing without a shard folder.
+    QList<Finding> findings(const QString &fileName);
+
+    // The shard entries of the text's menu.
+    void chooseShardFolder();
+    void clearShardFolder();
+    // Enabled once the text is saved into the shard and unchanged since.
+    bool canHook();
+    void hookIntoShard();
     void cmdClose_Click();
 
 protected:
@@ -53,4 +65,7 @@ private:
     // Files written, or agreed to be replaced, in this run, as they were then.
     QHash<QString, FileStamp> m_known;
     QString m_lastFolder;
+    // The last save: where, and the text as written.
+    QString m_savedPath;
+    QString m_savedText;
 };

@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "core/settings.h"
+#include "core/shardwatcher.h"
 #include "editorwindow.h"
 #include "generators/editors.h"
 #include "mainmenu.h"
@@ -10,7 +11,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-Shell::Shell(std::function<void()> endProgram) : m_endProgram(std::move(endProgram))
+Shell::Shell(std::function<void()> endProgram)
+    : m_endProgram(std::move(endProgram)), m_shard(std::make_unique<ShardWatcher>())
 {
     if (!m_endProgram)
         m_endProgram = [] { QCoreApplication::exit(0); };
@@ -85,8 +87,10 @@ void Shell::endProgram()
 void Shell::setGeneratedScript(Window editor, const QString &text)
 {
     scriptWindow()->setScriptText(text);
-    // What the window shows, as it will compare later.
-    m_generated = Generated{editor, scriptWindow()->scriptText()};
+    // What the window shows, as it will compare later, and the name it was
+    // written under, for the check before a save.
+    const auto *from = static_cast<const EditorWindow *>(window(editor));
+    m_generated = Generated{editor, scriptWindow()->scriptText(), from->inputs().fields.value(u"txtName"_qs)};
 }
 
 void Shell::setServer(Server server)
@@ -104,6 +108,24 @@ void Shell::chooseServer(Server server)
 {
     setServer(server);
     rememberServer(server);
+}
+
+void Shell::setScriptsFolder(const QString &folder)
+{
+    m_shard->setFolder(folder);
+}
+
+bool Shell::chooseScriptsFolder(const QString &folder)
+{
+    setScriptsFolder(folder);
+    return rememberScriptsFolder(folder);
+}
+
+QString Shell::generatedName()
+{
+    if (!m_generated || !isCreated(Window::frmCode) || scriptWindow()->scriptText() != m_generated->text)
+        return {};
+    return m_generated->typedName;
 }
 
 ScriptWindow *Shell::scriptWindow()

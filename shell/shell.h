@@ -18,6 +18,7 @@
 
 class FormWindow;
 class ScriptWindow;
+class ShardWatcher;
 
 enum class Window { frmChoice, frmArmors, frmOres, frmBow, frmSwords, frmAxes, frmCode };
 
@@ -51,6 +52,18 @@ public:
     // The user's choice: as setServer, and remembered for the next run.
     void chooseServer(Server server);
 
+    // The shard's scripts folder the script window checks against; read
+    // off the user-interface thread, and again when its files change.
+    ShardWatcher &shard() { return *m_shard; }
+    void setScriptsFolder(const QString &folder); // empty for none
+    // The user's choice: as setScriptsFolder, and remembered for the next
+    // run; false when it could not be remembered.
+    bool chooseScriptsFolder(const QString &folder);
+
+    // The name typed in the editor that wrote the script window's text,
+    // while the text is still what it wrote; empty otherwise.
+    QString generatedName();
+
 private:
     std::unique_ptr<FormWindow> create(Window which);
 
@@ -59,10 +72,12 @@ private:
     std::array<bool, windowCount> m_placed{};
     std::function<void()> m_endProgram;
     Server m_server = defaultServer;
+    std::unique_ptr<ShardWatcher> m_shard;
     struct Generated
     {
         Window editor;
         QString text;
+        QString typedName;
     };
     std::optional<Generated> m_generated;
 };

@@ -44,7 +44,7 @@ void sayMissingFonts()
 
 } // namespace
 
-void startKestrith(Shell &shell, std::optional<Server> server)
+void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QString> scripts)
 {
     QApplication::setApplicationName(AppInfo::name());
     QApplication::setApplicationVersion(AppInfo::version());
@@ -55,5 +55,6 @@ void startKestrith(Shell &shell, std::optional<Server> server)
     QApplication::setQuitOnLastWindowClosed(false);
     sayMissingFonts();
     shell.setServer(server.value_or(rememberedServer()));
+    shell.setScriptsFolder(scripts.value_or(rememberedScriptsFolder()));
     shell.showWindow(Window::frmChoice);
 }

@@ -469,6 +469,13 @@ void TestShard::replacingAFileIsNoClash()
                     Finding::Kind::Clash).size(), 0);
     QCOMPARE(ofKind(checkScript(text, stockIndex().get(), {stock + u"/items/other.scp"_qs, {}}),
                     Finding::Kind::Clash).size(), 1);
+    // A region type named again adds to the stock one: that is how an ore is
+    // made minable, not a clash. A name defined inside it still is one.
+    const QString rock = u"[REGIONTYPE r_default_rock t_rock]\r\nDEFNAME=mr_gold\r\nRESOURCES=2.0 mr_gold"_qs;
+    const QList<Finding> clashes =
+        ofKind(checkScript(rock, stockIndex().get(), {stock + u"/custom/x.scp"_qs, {}}), Finding::Kind::Clash);
+    QCOMPARE(clashes.size(), 1);
+    QCOMPARE(clashes.first().line, 2);
 }
 
 void TestShard::unknownNames()

@@ -1,0 +1,372 @@
+// The script window and the shard: its menu entries, the check before a save,
+// the note on a file the server does not load, and hooking a saved file in.
+
+#include "testsupport.h"
+
+#include "core/settings.h"
+#include "core/shardwatcher.h"
+#include "shardcopy.h"
+#include "shell/shardprompts.h"
+#include "shell/startup.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <unistd.h>
+
+namespace {
+
+// Opens the script text's menu with the right button, hands its actions to
+// look, and closes it.
+void withScriptMenu(TestShell &t, const std::function<void(QMenu *)> &look)
+{
+    FormWindow *window = t.shell.window(Window::frmCode);
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        seen = true;
+        look(menu);
+        menu->close();
+    });
+    poll.start();
+    const QPoint at = t.scriptBox()->mapTo(window, t.scriptBox()->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    QTRY_VERIFY(seen);
+}
+
+QAction *entry(QMenu *menu, const char *name)
+{
+    return menu->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void waitForIndex(TestShell &t)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(t.shell.shard().index() != nullptr, 10000);
+}
+
+void setName(TestShell &t, const QString &name)
+{
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(name);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small shard: spheretables.scp loads items/ but not custom/, and
+// items/base.scp defines what the texts below build on.
+void makeSmallShard(const QString &folder)
+{
+    writeFile(folder + u"/spheretables.scp"_qs, "[RESOURCES]\r\nitems/\r\n//custom/\r\n");
+    writeFile(folder + u"/items/base.scp"_qs,
+              "[ITEMDEF 019b7]\r\nDEFNAME=i_ore_iron\r\n\r\n[ITEMDEF 01bf2]\r\nDEFNAME=i_ingot_iron\r\n\r\n"
+              "[ITEMDEF 01bf3]\r\nDEFNAME=i_ingot_gold\r\n\r\n[TYPEDEFS]\r\nt_ore 42\r\nt_ingot 63\r\n");
+}
+
+const QString fireOre = u"[ITEMDEF i_ore_fire]\r\nDEFNAME=i_ore_fire\r\nID=i_ore_iron\r\nTYPE=t_ore"_qs;
+
+} // namespace
+
+class TestShardWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void menuChoosesAndForgetsTheFolder();
+    void aFolderWithoutTablesIsTakenWithANote();
+    void folderProblems_data();
+    void folderProblems();
+    void saveAsksFirstListingTheFindings_data();
+    void saveAsksFirstListingTheFindings();
+    void noShardFolderNoQuestion();
+    void aNameThatGivesNoScriptNameIsSaid();
+    void successSaysTheLineToAdd();
+    void hookIsOfferedForATextSavedIntoTheShard();
+
+private:
+    QTemporaryDir m_settings;
+    std::optional<QTemporaryDir> m_dir;
+};
+
+void TestShardWindow::initTestCase()
+{
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TestShardWindow::init()
+{
+    QDir(m_settings.path()).removeRecursively();
+    QDir().mkpath(m_settings.path());
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestShardWindow::menuChoosesAndForgetsTheFolder()
+{
+    const QString shard = m_dir->filePath(u"my shard"_qs);
+    makeSmallShard(shard);
+    TestShell t;
+    withScriptMenu(t, [&](QMenu *menu) {
+        QCOMPARE(entry(menu, "shardStatus")->text(), u"No shard folder chosen"_qs);
+        QVERIFY(!entry(menu, "shardStatus")->isEnabled());
+        QCOMPARE(entry(menu, "actShardFolder")->text(), u"Shard scripts folder…"_qs);
+        QCOMPARE(entry(menu, "actNoShardFolder")->text(), u"No shard folder"_qs);
+        QVERIFY(!entry(menu, "actNoShardFolder")->isEnabled());
+        QCOMPARE(entry(menu, "actHook")->text(), u"Hook into the shard…"_qs);
+        QVERIFY(!entry(menu, "actHook")->isEnabled());
+    });
+
+    // The dialog asks for folders only; the one chosen is read and remembered.
+    bool foldersOnly = false;
+    answeringModals([&] { t.shell.scriptWindow()->chooseShardFolder(); },
+                    {[&](QWidget *modal) {
+                        auto *dialog = qobject_cast<QFileDialog *>(modal);
+                        QVERIFY(dialog);
+                        foldersOnly = dialog->fileMode() == QFileDialog::Directory
+                                      && dialog->testOption(QFileDialog::ShowDirsOnly);
+                        dialog->setDirectory(shard);
+                        static_cast<QDialog *>(dialog)->accept();
+                    }});
+    QVERIFY(foldersOnly);
+    QCOMPARE(t.shell.shard().folder(), shard);
+    QCOMPARE(rememberedScriptsFolder(), shard);
+    waitForIndex(t);
+    withScriptMenu(t, [&](QMenu *menu) {
+        QCOMPARE(entry(menu, "shardStatus")->text(),
+                 u"Shard: %1 (2 files)"_qs.arg(QDir::toNativeSeparators(shard)));
+        QVERIFY(entry(menu, "actNoShardFolder")->isEnabled());
+    });
+
+    // Remembered for the next run, and forgotten with "No shard folder".
+    {
+        TestShell next;
+        startKestrith(next.shell);
+        QCOMPARE(next.shell.shard().folder(), shard);
+    }
+    t.shell.scriptWindow()->clearShardFolder();
+    QVERIFY(t.shell.shard().folder().isEmpty());
+    QVERIFY(rememberedScriptsFolder().isEmpty());
+}
+
+// A folder without spheretables.scp is taken with a note.
+void TestShardWindow::aFolderWithoutTablesIsTakenWithANote()
+{
+    const QString plain = m_dir->filePath(u"plain"_qs);
+    QDir().mkpath(plain);
+    TestShell t;
+    SeenBox note;
+    answeringModals([&] { t.shell.scriptWindow()->chooseShardFolder(); },
+                    {[&](QWidget *modal) {
+                         auto *dialog = qobject_cast<QFileDialog *>(modal);
+                         QVERIFY(dialog);
+                         dialog->setDirectory(plain);
+                         static_cast<QDialog *>(dialog)->accept();
+                     },
+                     pressOnBox(note)});
+    QVERIFY(note.shown);
+    QVERIFY2(note.text.contains(u"holds no spheretables.scp"_qs), qPrintable(note.text));
+    QVERIFY(note.informativeText.contains(u"cannot tell what the server loads"_qs));
+    QCOMPARE(t.shell.shard().folder(), plain);
+}
+
+void TestShardWindow::folderProblems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("missing") << u"gone"_qs << u"It does not exist."_qs;
+    QTest::newRow("a file") << u"a file"_qs << u"It is a file, not a folder."_qs;
+    QTest::newRow("unreadable") << u"closed"_qs << u"Its files cannot be read (permission denied)."_qs;
+    QTest::newRow("a folder") << u"open"_qs << QString();
+}
+
+void TestShardWindow::folderProblems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    writeFile(m_dir->filePath(u"a file"_qs), "x");
+    QDir().mkpath(m_dir->filePath(u"open"_qs));
+    QDir().mkpath(m_dir->filePath(u"closed"_qs));
+    QFile::setPermissions(m_dir->filePath(u"closed"_qs), {});
+    if (name == u"closed" && ::geteuid() == 0)
+        QSKIP("root reads every folder");
+    QCOMPARE(ShardPrompts::folderProblem(m_dir->filePath(name)), problem);
+}
+
+void TestShardWindow::saveAsksFirstListingTheFindings_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Cancel") << u"Cancel"_qs;
+    QTest::newRow("Save anyway") << u"Save anyway"_qs;
+}
+
+// Gold, Iron and Copper are stock metals: their ores, ingots and region
+// resources clash with the stock pack's, more than the question names.
+void TestShardWindow::saveAsksFirstListingTheFindings()
+{
+    QFETCH(QString, answer);
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestShell t;
+    t.shell.setScriptsFolder(copy.stock);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmCode);
+    const QByteArray text = metalText(u"Gold"_qs) + "\r\n\r\n" + metalText(u"Iron"_qs) + "\r\n\r\n"
+                            + metalText(u"Copper"_qs);
+    t.shell.scriptWindow()->setScriptText(QString::fromUtf8(text));
+    const QString target = m_dir->filePath(u"gold.scp"_qs);
+    setName(t, target);
+    const QList<Finding> findings = t.shell.scriptWindow()->findings(target);
+    QVERIFY(findings.size() > 10);
+
+    SeenBox question, success;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(question, answer), pressOnBox(success)});
+    QCOMPARE(question.title, u"Check before saving"_qs);
+    QCOMPARE(question.text, u"The shard check found %1 problems in this script."_qs.arg(findings.size()));
+    QCOMPARE(question.buttonTexts, (QStringList{u"Save anyway"_qs, u"Cancel"_qs}));
+    QCOMPARE(question.defaultButtonText, u"Cancel"_qs);
+    const QStringList lines = question.informativeText.split(u'\n');
+    QCOMPARE(lines.size(), 11);
+    // About the whole file first (the test's folder is outside the shard), then in text order.
+    QVERIFY2(lines.at(0).startsWith(u"gold.scp: "_qs) && lines.at(0).contains(u"never loads it"_qs),
+             qPrintable(lines.at(0)));
+    QCOMPARE(lines.at(1), u"gold.scp:2: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
+    QCOMPARE(lines.last(), u"and %1 more"_qs.arg(findings.size() - 10));
+    if (answer == u"Cancel") {
+        QVERIFY(!QFileInfo::exists(target));
+        QVERIFY(!success.shown);
+    } else {
+        QCOMPARE(fileBytes(target), text);
+        QCOMPARE(success.title, u"Great!"_qs);
+    }
+}
+
+void TestShardWindow::noShardFolderNoQuestion()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"[ITEMDEF i_x]\r\nCOLOR=not hex"_qs);
+    const QString target = m_dir->filePath(u"x.scp"_qs);
+    setName(t, target);
+    SeenBox first;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(first)});
+    QCOMPARE(first.title, u"Great!"_qs);
+    QVERIFY(QFileInfo::exists(target));
+}
+
+// The window writes the text of a name with no letter or digit, and the check says why it will not work.
+void TestShardWindow::aNameThatGivesNoScriptNameIsSaid()
+{
+    const QString shard = m_dir->filePath(u"shard"_qs);
+    makeSmallShard(shard);
+    TestShell t;
+    t.shell.setScriptsFolder(shard);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmOres);
+    t.control<QLineEdit>(Window::frmOres, "txtName")->setText(u"!!!"_qs);
+    t.click(Window::frmOres, "cmdGenerate");
+    QVERIFY(t.script().contains(u"[ITEMDEF i_ore_]"_qs));
+    const QList<Finding> findings = t.shell.scriptWindow()->findings(shard + u"/items/x.scp"_qs);
+    QVERIFY(std::any_of(findings.cbegin(), findings.cend(), [](const Finding &f) {
+        return f.kind == Finding::Kind::Misread && f.message.contains(u"!!!"_qs);
+    }));
+    // Once edited by hand, the text is no longer the name's.
+    t.scriptBox()->appendPlainText(u"// mine"_qs);
+    const QList<Finding> edited = t.shell.scriptWindow()->findings(shard + u"/items/x.scp"_qs);
+    QVERIFY(std::none_of(edited.cbegin(), edited.cend(),
+                         [](const Finding &f) { return f.message.contains(u"!!!"_qs); }));
+}
+
+// custom/ is commented out: saved anyway, the success box says which line to add.
+void TestShardWindow::successSaysTheLineToAdd()
+{
+    const QString shard = m_dir->filePath(u"shard"_qs);
+    makeSmallShard(shard);
+    TestShell t;
+    t.shell.setScriptsFolder(shard);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(fireOre);
+    const QString target = shard + u"/custom/fire.scp"_qs;
+    QDir().mkpath(QFileInfo(target).path());
+    setName(t, target);
+    SeenBox question, success;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                    {pressOnBox(question, u"Save anyway"_qs), pressOnBox(success)});
+    QCOMPARE(question.text, u"The shard check found one problem in this script."_qs);
+    QVERIFY2(question.informativeText.startsWith(u"fire.scp: "_qs), qPrintable(question.informativeText));
+    QCOMPARE(success.title, u"Great!"_qs);
+    QVERIFY2(success.informativeText.contains(u"custom/"_qs) && success.informativeText.contains(u"[RESOURCES]"_qs),
+             qPrintable(success.informativeText));
+
+    // With custom/ loaded there is nothing to say, and no question.
+    writeFile(shard + u"/spheretables.scp"_qs, "[RESOURCES]\r\nitems/\r\ncustom/\r\n");
+    t.shell.shard().checkNow();
+    QTRY_VERIFY_WITH_TIMEOUT(t.shell.shard().index() && t.shell.scriptWindow()->findings(target).isEmpty(), 10000);
+    SeenBox only;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(only)});
+    QCOMPARE(only.title, u"Great!"_qs);
+    QVERIFY(!only.informativeText.contains(u"[RESOURCES]"_qs));
+}
+
+// Hooking needs the text saved into the shard and unchanged since; afterwards
+// the window shows the file with what the hook appended.
+void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
+{
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString shard = m_dir->filePath(u"shard"_qs);
+    copyTree(copy.stock, shard);
+    TestShell t;
+    t.shell.setScriptsFolder(shard);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(QString::fromUtf8(metalText(u"Fire"_qs)));
+    QVERIFY(!t.shell.scriptWindow()->canHook());
+
+    const QString target = shard + u"/items/fire.scp"_qs;
+    setName(t, target);
+    QVERIFY(t.shell.scriptWindow()->save(target).saved);
+    QVERIFY(t.shell.scriptWindow()->canHook());
+    t.scriptBox()->appendPlainText(u"// edited"_qs);
+    QVERIFY(!t.shell.scriptWindow()->canHook());
+    QVERIFY(t.shell.scriptWindow()->save(target).saved);
+
+    SeenBox written;
+    answeringModals([&] { t.shell.scriptWindow()->hookIntoShard(); },
+                    {[](QWidget *modal) {
+                         auto *apply = modal->findChild<QPushButton *>(u"cmdApply"_qs);
+                         QVERIFY(apply);
+                         apply->click();
+                     },
+                     pressOnBox(written)});
+    QVERIFY(written.shown);
+    const QByteArray onDisk = fileBytes(target);
+    QVERIFY(onDisk.contains("[REGIONTYPE r_default_rock t_rock]"));
+    QCOMPARE(t.script().toUtf8(), onDisk);
+    // The next save writes the same text and asks nothing.
+    SeenBox again;
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(again)});
+    QCOMPARE(again.title, u"Great!"_qs);
+    QCOMPARE(fileBytes(target), onDisk);
+}
+
+QTEST_MAIN(TestShardWindow)
+#include "tst_shardwindow.moc"

@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QStringEncoder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -197,6 +198,29 @@ QString ScriptWindow::scriptText() const
     return text;
 }
 
+QByteArray ScriptWindow::scriptBytes() const
+{
+    // As scriptText() encodes, in one pass: a save of megabytes would
+    // otherwise copy the whole text once more before encoding it.
+    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
+    QStringEncoder encoder(QStringEncoder::System, QStringEncoder::Flag::Stateless);
+    QByteArray bytes(encoder.requiredSpace(raw.size()), Qt::Uninitialized);
+    char *to = bytes.data();
+    const QStringView view(raw);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        if (const QChar c = view[i]; c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+            to = encoder.appendToBuffer(to, view.sliced(from, i - from));
+            *to++ = '\r';
+            *to++ = '\n';
+            from = i + 1;
+        }
+    }
+    to = encoder.appendToBuffer(to, view.sliced(from));
+    bytes.truncate(to - bytes.constData());
+    return bytes;
+}
+
 void ScriptWindow::setScriptText(const QString &text)
 {
     replaceText(text);
@@ -259,8 +283,8 @@ void ScriptWindow::keepRecentTexts()
 
 SaveOutcome ScriptWindow::save(const QString &fileName)
 {
-    const QString text = scriptText();
-    const SaveOutcome outcome = saveScript(fileName, text);
+    const QByteArray text = scriptBytes();
+    const SaveOutcome outcome = saveScriptBytes(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
         m_known.insert(saved.canonicalFilePath(), outcome.stamp.value_or(FileStamp{}));
@@ -303,7 +327,7 @@ void ScriptWindow::clearShardFolder()
 bool ScriptWindow::canHook()
 {
     const auto index = m_shell.shard().index();
-    if (!index || m_savedPath.isEmpty() || scriptText() != m_savedText)
+    if (!index || m_savedPath.isEmpty() || scriptBytes() != m_savedText)
         return false;
     const QString folder = QFileInfo(index->folder()).canonicalFilePath();
     const QString file = QFileInfo(m_savedPath).canonicalFilePath();
@@ -325,7 +349,7 @@ void ScriptWindow::hookIntoShard()
     if (!file.open(QIODevice::ReadOnly))
         return;
     setScriptText(QString::fromLocal8Bit(file.readAll()));
-    m_savedText = scriptText();
+    m_savedText = scriptBytes();
     if (const std::optional<FileStamp> stamp = stampOf(m_savedPath))
         m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *stamp);
 }

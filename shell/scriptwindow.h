@@ -19,6 +19,8 @@ public:
 
     // The text as the user sees it, lines separated by CR LF.
     QString scriptText() const;
+    // The same, encoded as a save writes it.
+    QByteArray scriptBytes() const;
     // Replaces the whole text as one step the user can undo. Every change of
     // the text that does not come from the user goes through here. The undo
     // history keeps the last keptTexts of these texts (and each text edited by
@@ -67,5 +69,5 @@ private:
     QString m_lastFolder;
     // The last save: where, and the text as written.
     QString m_savedPath;
-    QString m_savedText;
+    QByteArray m_savedText;
 };

@@ -143,6 +143,10 @@ void TestScriptWindow::shownIsSaved_data()
     QTest::newRow("U+FDD0") << u"a\uFDD0b"_qs << u"a\r\nb"_qs;
     QTest::newRow("U+FDD1") << u"a\uFDD1b"_qs << u"a\r\nb"_qs;
     QTest::newRow("NEL and FF stay characters") << u"a\u0085b\u000cc"_qs << u"a\u0085b\u000cc"_qs;
+    QTest::newRow("accents and a pair") << u"é\r\n\U0001F525"_qs << u"é\r\n\U0001F525"_qs;
+    // Half a pair, as a field cut in the middle of one once made: the save
+    // writes what any other encoding of the text writes for it.
+    QTest::newRow("lone high surrogate before a break") << u"a\xD83D\nb"_qs << u"a\xD83D\r\nb"_qs;
 }
 
 void TestScriptWindow::shownIsSaved()
@@ -156,6 +160,7 @@ void TestScriptWindow::shownIsSaved()
 
     t.shell.scriptWindow()->setScriptText(text);
     QCOMPARE(t.script(), saved);
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), saved.toLocal8Bit());
     QCOMPARE(box->document()->lineCount(), shownLines);
 
     t.shell.scriptWindow()->setScriptText({});

@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
     QList<std::pair<std::string, double>> times;
     if (argc > 7) {
         const std::string count = std::to_string(pairs);
-        const Pairs shard = pairedLines(argv[6], {count.c_str(), argv[7]});
+        const Pairs shard = pairedLines(argv[6], {count.c_str(), argv[7]}).first();
         figures.append({"index_scripts_vs_read", shard.ratio(), 2.0, ms(median(shard.a) / 1e6), ms(median(shard.b) / 1e6)});
         times.append({"index_scripts_ms", median(shard.a) / 1e6});
     }

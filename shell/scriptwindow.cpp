@@ -21,10 +21,10 @@
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
-#include <QStringEncoder>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <optional>
 
@@ -200,25 +200,33 @@ QString ScriptWindow::scriptText() const
 
 QByteArray ScriptWindow::scriptBytes() const
 {
-    // As scriptText() encodes, in one pass: a save of megabytes would
-    // otherwise copy the whole text once more before encoding it.
-    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
-    QStringEncoder encoder(QStringEncoder::System, QStringEncoder::Flag::Stateless);
-    QByteArray bytes(encoder.requiredSpace(raw.size()), Qt::Uninitialized);
-    char *to = bytes.data();
-    const QStringView view(raw);
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        if (const QChar c = view[i]; c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            to = encoder.appendToBuffer(to, view.sliced(from, i - from));
+#ifdef Q_OS_UNIX
+    // As scriptText() encodes (the system's encoding is UTF-8), without its
+    // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
+    // which are nothing else in its raw text, and whose three bytes each
+    // become the two of CR LF, in place.
+    QByteArray bytes = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText().toUtf8();
+    char *const begin = bytes.data();
+    const char *const end = begin + bytes.size();
+    char *to = begin;
+    const char *from = begin;
+    while (const char *lead = static_cast<const char *>(std::memchr(from, '\xE2', end - from))) {
+        if (end - lead >= 3 && lead[1] == '\x80' && (lead[2] == '\xA8' || lead[2] == '\xA9')) {
+            to = std::copy(from, lead, to);
             *to++ = '\r';
             *to++ = '\n';
-            from = i + 1;
+            from = lead + 3;
+        } else {
+            to = std::copy(from, lead + 1, to);
+            from = lead + 1;
         }
     }
-    to = encoder.appendToBuffer(to, view.sliced(from));
-    bytes.truncate(to - bytes.constData());
+    to = std::copy(from, end, to);
+    bytes.truncate(to - begin);
     return bytes;
+#else
+    return scriptText().toLocal8Bit();
+#endif
 }
 
 void ScriptWindow::setScriptText(const QString &text)

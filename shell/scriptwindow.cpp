@@ -21,6 +21,7 @@
 #include <QShortcut>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
+#include <QStringEncoder>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -205,7 +206,10 @@ QByteArray ScriptWindow::scriptBytes() const
     // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
     // which are nothing else in its raw text, and whose three bytes each
     // become the two of CR LF, in place.
-    QByteArray bytes = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText().toUtf8();
+    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
+    // Half a surrogate pair is U+FFFD, as toLocal8Bit() writes it; toUtf8()
+    // is much faster but writes '?'.
+    QByteArray bytes = raw.isValidUtf16() ? raw.toUtf8() : QStringEncoder(QStringEncoder::System)(raw);
     char *const begin = bytes.data();
     const char *const end = begin + bytes.size();
     char *to = begin;

@@ -1,6 +1,8 @@
 #include "scriptwindow.h"
 
 #include "core/forms.h"
+#include "findingmarks.h"
+#include "scripthighlighter.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -54,6 +56,9 @@ ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()
     connect(menuKey, &QShortcut::activated, this, [this, script] {
         showScriptMenu(script->cursorRect().bottomRight());
     });
+
+    new ScriptHighlighter(script);
+    m_marks = new FindingMarks(script);
 }
 
 void ScriptWindow::showScriptMenu(const QPoint &at)
@@ -116,6 +121,7 @@ void ScriptWindow::setScriptText(const QString &text)
     cursor.endEditBlock();
     // Like a fresh text: read from the top.
     edit->setTextCursor(QTextCursor(edit->document()));
+    m_marks->checkNow();
 }
 
 SaveOutcome ScriptWindow::save(const QString &fileName)

@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+class FindingMarks;
+
 // Where generated text ends up: shown, edited by hand if the user likes, and
 // saved to the file named in txtName.
 class ScriptWindow : public FormWindow
@@ -30,6 +32,9 @@ public:
     void cmdSave_Click();
     void cmdClose_Click();
 
+    // The findings marked on the text; the checker is set from outside.
+    FindingMarks &findingMarks() const { return *m_marks; }
+
 protected:
     void closeBox() override { cmdClose_Click(); }
 
@@ -41,4 +46,5 @@ private:
     Shell &m_shell;
     QSet<QString> m_known; // files written, or agreed to be replaced, in this run
     QString m_lastFolder;
+    FindingMarks *m_marks;
 };

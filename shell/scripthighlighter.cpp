@@ -1,0 +1,262 @@
+#include "scripthighlighter.h"
+
+#include <QEvent>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using Token = ScriptHighlighter::Token;
+
+// One set for dark text on a light box, one for light text on a dark box;
+// withContrast() then mends whatever the actual background still needs.
+struct Scheme
+{
+    std::array<QRgb, ScriptHighlighter::tokenCount> colours;
+};
+
+constexpr Scheme onLight{{
+    0x1f45b5, // section kind: blue
+    0x8a2c9e, // section name: purple
+    0x005f73, // key: teal
+    0x595959, // '=': grey
+    0x1a1a1a, // value: near black
+    0xa34a00, // number: brown
+    0xb0005a, // expression: magenta
+    0x1b7324, // trigger: green
+    0x6b6b6b, // comment: grey, italic
+}};
+
+constexpr Scheme onDark{{
+    0x7fa7ff,
+    0xd59bf0,
+    0x5fd4e6,
+    0xb5b5b5,
+    0xe6e6e6,
+    0xffa362,
+    0xff7ab8,
+    0x8fdc8f,
+    0xa8a8a8,
+}};
+
+double luminance(const QColor &c)
+{
+    const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+}
+
+bool isSpace(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The characters of a word that may be a number: 90.0, 0077a, i_ingot_fire.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'.';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isHexDigit(QChar c)
+{
+    return isDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The server reads a number with a leading 0 as hex (0077a); any other is
+// decimal, with at most one point (90.0).
+bool isNumber(QStringView word)
+{
+    if (word.isEmpty())
+        return false;
+    if (word.front() == u'0')
+        return std::all_of(word.begin(), word.end(), isHexDigit)
+            || (word.size() > 1 && word.count(u'.') == 1 && std::all_of(word.begin(), word.end(), [](QChar c) {
+                    return isDigit(c) || c == u'.';
+                }));
+    bool point = false;
+    for (const QChar c : word) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (!isDigit(c))
+            return false;
+    }
+    return word != u".";
+}
+
+// A '<' opens an expression when something other than a space or '=' follows:
+// "<SRC.STR> <= 10" holds one expression and a comparison.
+bool opensExpression(QStringView line, qsizetype i, qsizetype end)
+{
+    return line.at(i) == u'<' && i + 1 < end && !isSpace(line.at(i + 1)) && line.at(i + 1) != u'=';
+}
+
+} // namespace
+
+ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit) : QSyntaxHighlighter(edit->document()), m_edit(edit)
+{
+    followPalette();
+    edit->installEventFilter(this);
+}
+
+double ScriptHighlighter::contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ScriptHighlighter::withContrast(const QColor &c, const QColor &against, double ratio)
+{
+    const QColor target = contrast(Qt::black, against) >= contrast(Qt::white, against) ? QColor(Qt::black) : QColor(Qt::white);
+    QColor moved = c;
+    for (int step = 1; step <= 50 && contrast(moved, against) < ratio; ++step) {
+        const double t = step / 50.0;
+        moved = QColor::fromRgbF(float(c.redF() + (target.redF() - c.redF()) * t),
+                                 float(c.greenF() + (target.greenF() - c.greenF()) * t),
+                                 float(c.blueF() + (target.blueF() - c.blueF()) * t));
+    }
+    return moved;
+}
+
+bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && event->type() == QEvent::PaletteChange && !m_settingPalette) {
+        followPalette();
+        rehighlight();
+    }
+    return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
+void ScriptHighlighter::followPalette()
+{
+    const QPalette palette = m_edit->palette();
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    const Scheme &scheme = luminance(base) > 0.18 ? onLight : onDark;
+    for (int i = 0; i < tokenCount; ++i) {
+        QTextCharFormat &format = m_formats.at(std::size_t(i));
+        format = {};
+        format.setForeground(withContrast(QColor(scheme.colours.at(std::size_t(i))), base, 4.5));
+    }
+    m_formats.at(std::size_t(Token::Comment)).setFontItalic(true);
+
+    // Selected text is drawn in the highlighted-text colour on the highlight;
+    // Fusion's blue with white stands at only 3.7:1.
+    QPalette readable = palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor text = palette.color(group, QPalette::HighlightedText);
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        if (contrast(text, highlight) < 4.5)
+            readable.setColor(group, QPalette::Highlight, withContrast(highlight, text, 4.5));
+    }
+    if (readable != palette) {
+        m_settingPalette = true;
+        m_edit->setPalette(readable);
+        m_settingPalette = false;
+    }
+}
+
+void ScriptHighlighter::highlightBlock(const QString &text)
+{
+    const QStringView line(text);
+    const qsizetype comment = line.indexOf(u"//");
+    const qsizetype end = comment < 0 ? line.size() : comment;
+    if (comment >= 0)
+        paint(int(comment), int(line.size() - comment), Token::Comment);
+
+    qsizetype i = 0;
+    while (i < end && isSpace(line.at(i)))
+        ++i;
+    if (i == end)
+        return;
+
+    if (line.at(i) == u'[') {
+        // [KIND NAME ARGS...]; whatever follows the ']' the server ignores.
+        paint(int(i), 1, Token::SectionKind);
+        qsizetype j = i + 1;
+        bool first = true;
+        while (j < end && line.at(j) != u']') {
+            if (isSpace(line.at(j))) {
+                ++j;
+                continue;
+            }
+            const qsizetype word = j;
+            while (j < end && !isSpace(line.at(j)) && line.at(j) != u']')
+                ++j;
+            paint(int(word), int(j - word), first ? Token::SectionKind : Token::SectionName);
+            first = false;
+        }
+        if (j < end)
+            paint(int(j), 1, Token::SectionKind);
+        return;
+    }
+
+    // KEY=VALUE, KEY = VALUE, or KEY VALUE (a [DEFNAME] line, a verb in a trigger).
+    qsizetype keyEnd = i;
+    while (keyEnd < end && !isSpace(line.at(keyEnd)) && line.at(keyEnd) != u'=')
+        ++keyEnd;
+    qsizetype v = keyEnd;
+    while (v < end && isSpace(line.at(v)))
+        ++v;
+    qsizetype equals = -1;
+    if (v < end && line.at(v) == u'=') {
+        equals = v++;
+        while (v < end && isSpace(line.at(v)))
+            ++v;
+    }
+
+    if (line.sliced(i, keyEnd - i).compare(u"ON", Qt::CaseInsensitive) == 0) {
+        paint(int(i), int(end - i), Token::Trigger);
+        return;
+    }
+
+    paint(int(i), int(keyEnd - i), Token::Key);
+    if (equals >= 0)
+        paint(int(equals), 1, Token::Equals);
+    if (v < end)
+        paint(int(v), int(end - v), Token::Value);
+
+    // Numbers and ranges within the value.
+    for (qsizetype j = v; j < end;) {
+        const QChar c = line.at(j);
+        if (c == u'{' || c == u'}') {
+            paint(int(j++), 1, Token::Number);
+            continue;
+        }
+        if (!isWordChar(c)) {
+            ++j;
+            continue;
+        }
+        qsizetype start = j;
+        while (j < end && isWordChar(line.at(j)))
+            ++j;
+        if (isNumber(line.sliced(start, j - start))) {
+            if (start > v && line.at(start - 1) == u'-' && (start - 1 == v || !isWordChar(line.at(start - 2))))
+                --start;
+            paint(int(start), int(j - start), Token::Number);
+        }
+    }
+
+    // Expressions, in the key (TAG.<ARGS>) as in the value; a '<' never
+    // closed is left as it is.
+    for (qsizetype j = i; j < end; ++j) {
+        if (!opensExpression(line, j, end))
+            continue;
+        int depth = 0;
+        qsizetype k = j;
+        for (; k < end; ++k) {
+            if (opensExpression(line, k, end))
+                ++depth;
+            else if (line.at(k) == u'>' && --depth == 0)
+                break;
+        }
+        if (k == end)
+            break;
+        paint(int(j), int(k + 1 - j), Token::Expression);
+        j = k;
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The script window's colours. A line is read as the server reads it: a
+// section header ([ITEMDEF i_fire_axe], the kind apart from the name and
+// further words), or a key, an optional '=' and a value, where numbers, ranges
+// ({100 120}) and <...> expressions stand out; ON= lines open a trigger and
+// "//" comments out the rest of any line. Only the look changes: the colours
+// live in the layout, never in the document, so what is saved, copied or read
+// aloud is the plain text.
+//
+// Every colour is chosen against the box's own background (light or dark
+// palette alike) to keep 4.5:1, and the selection is drawn in the box's
+// highlighted-text colours, darkened or lightened where Qt's pair falls short.
+
+#include <QColor>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+
+#include <array>
+
+class QPlainTextEdit;
+
+class ScriptHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+public:
+    enum class Token {
+        SectionKind, // the brackets and the kind: [ITEMDEF ]
+        SectionName, // the name and any further words
+        Key,
+        Equals,
+        Value,
+        Number,      // 10, 90.0, 0077a (hex), -5, and the braces of a range
+        Expression,  // <SRC.NAME>, nested ones included
+        Trigger,     // the whole ON= line
+        Comment,
+    };
+    static constexpr int tokenCount = int(Token::Comment) + 1;
+
+    // Colours edit's document, following edit's palette.
+    explicit ScriptHighlighter(QPlainTextEdit *edit);
+
+    QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
+
+    // c moved towards black or white, whichever is further from against,
+    // just far enough to stand at ratio:1 from it (WCAG contrast).
+    static QColor withContrast(const QColor &c, const QColor &against, double ratio);
+    static double contrast(const QColor &a, const QColor &b);
+
+protected:
+    void highlightBlock(const QString &text) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followPalette();
+    void paint(int start, int count, Token token) { setFormat(start, count, m_formats.at(std::size_t(token))); }
+
+    QPlainTextEdit *m_edit;
+    std::array<QTextCharFormat, tokenCount> m_formats;
+    bool m_settingPalette = false;
+};

@@ -39,7 +39,6 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quietMs);
     connect(&m_quiet, &QTimer::timeout, this, &FindingMarks::dispatch);
-    m_revision = edit->document()->revision();
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
     edit->viewport()->installEventFilter(this);
 
@@ -77,11 +76,6 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
-    // Colouring also reports a change of the contents, of their look only.
-    const int revision = m_edit->document()->revision();
-    if (revision == m_revision)
-        return;
-    m_revision = revision;
     ++m_generation;
     if (m_checker)
         m_quiet.start();

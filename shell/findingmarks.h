@@ -84,7 +84,6 @@ private:
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;
-    int m_revision = 0;
     quint64 m_generation = 0;
     // The generation a worker compares with before it starts: a check
     // already outrun is not run at all.

@@ -21,24 +21,24 @@ constexpr Scheme onLight{{
     0x1f45b5, // section kind: blue
     0x8a2c9e, // section name: purple
     0x005f73, // key: teal
-    0x595959, // '=': grey
+    0x3d3d3d, // '=': dark grey, as its thin bars look lighter
     0x1a1a1a, // value: near black
     0xa34a00, // number: brown
     0xb0005a, // expression: magenta
     0x1b7324, // trigger: green
-    0x6b6b6b, // comment: grey, italic
+    0x2e7d5b, // comment: sea green
 }};
 
 constexpr Scheme onDark{{
     0x7fa7ff,
     0xd59bf0,
     0x5fd4e6,
-    0xb5b5b5,
-    0xe6e6e6,
+    0xc4c4c4,
+    0xf0f0f0,
     0xffa362,
     0xff7ab8,
     0x8fdc8f,
-    0xa8a8a8,
+    0x8fb3c0,
 }};
 
 double luminance(const QColor &c)
@@ -87,6 +87,17 @@ bool isNumber(QStringView word)
             return false;
     }
     return word != u".";
+}
+
+bool isRange(QStringView inside)
+{
+    const QStringView trimmed = inside.trimmed();
+    if (trimmed.isEmpty())
+        return false;
+    for (const QStringView word : trimmed.tokenize(u' ', Qt::SkipEmptyParts))
+        if (!isNumber(word.startsWith(u'-') ? word.sliced(1) : word))
+            return false;
+    return true;
 }
 
 // A '<' opens an expression when something other than a space or '=' follows:
@@ -140,9 +151,10 @@ void ScriptHighlighter::followPalette()
     for (int i = 0; i < tokenCount; ++i) {
         QTextCharFormat &format = m_formats.at(std::size_t(i));
         format = {};
-        format.setForeground(withContrast(QColor(scheme.colours.at(std::size_t(i))), base, 4.5));
+        // 4.5:1 with some to spare: the edges of thin glyphs never reach
+        // the full colour.
+        format.setForeground(withContrast(QColor(scheme.colours.at(std::size_t(i))), base, 5.0));
     }
-    m_formats.at(std::size_t(Token::Comment)).setFontItalic(true);
 
     // Selected text is drawn in the highlighted-text colour on the highlight;
     // Fusion's blue with white stands at only 3.7:1.
@@ -150,8 +162,8 @@ void ScriptHighlighter::followPalette()
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
         const QColor text = palette.color(group, QPalette::HighlightedText);
         const QColor highlight = palette.color(group, QPalette::Highlight);
-        if (contrast(text, highlight) < 4.5)
-            readable.setColor(group, QPalette::Highlight, withContrast(highlight, text, 4.5));
+        if (contrast(text, highlight) < 5.0)
+            readable.setColor(group, QPalette::Highlight, withContrast(highlight, text, 5.0));
     }
     if (readable != palette) {
         m_settingPalette = true;
@@ -224,7 +236,15 @@ void ScriptHighlighter::highlightBlock(const QString &text)
     for (qsizetype j = v; j < end;) {
         const QChar c = line.at(j);
         if (c == u'{' || c == u'}') {
-            paint(int(j++), 1, Token::Number);
+            // {100 120} is one range; {i_a 1 i_b 2} a weighted choice whose
+            // braces and weights stand out.
+            const qsizetype close = c == u'{' ? line.sliced(j, end - j).indexOf(u'}') : -1;
+            if (close > 0 && isRange(line.sliced(j + 1, close - 1))) {
+                paint(int(j), int(close + 1), Token::Number);
+                j += close + 1;
+            } else {
+                paint(int(j++), 1, Token::Number);
+            }
             continue;
         }
         if (!isWordChar(c)) {

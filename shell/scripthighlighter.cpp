@@ -157,13 +157,18 @@ void ScriptHighlighter::followPalette()
     }
 
     // Selected text is drawn in the highlighted-text colour on the highlight;
-    // Fusion's blue with white stands at only 3.7:1.
+    // Fusion's white on blue stands at only 3.7:1, black on it at 5.7:1. The
+    // highlight itself is kept where it can be: the focused frame is drawn
+    // in it.
     QPalette readable = palette;
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
-        const QColor text = palette.color(group, QPalette::HighlightedText);
+        QColor text = palette.color(group, QPalette::HighlightedText);
         const QColor highlight = palette.color(group, QPalette::Highlight);
-        if (contrast(text, highlight) < 5.0)
-            readable.setColor(group, QPalette::Highlight, withContrast(highlight, text, 5.0));
+        if (contrast(text, highlight) >= 5.0)
+            continue;
+        text = contrast(Qt::black, highlight) >= contrast(Qt::white, highlight) ? QColor(Qt::black) : QColor(Qt::white);
+        readable.setColor(group, QPalette::HighlightedText, text);
+        readable.setColor(group, QPalette::Highlight, withContrast(highlight, text, 5.0));
     }
     if (readable != palette) {
         m_settingPalette = true;

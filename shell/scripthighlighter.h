@@ -9,8 +9,8 @@
 // aloud is the plain text.
 //
 // Every colour is chosen against the box's own background (light or dark
-// palette alike) to keep 4.5:1, and the selection is drawn in the box's
-// highlighted-text colours, darkened or lightened where Qt's pair falls short.
+// palette alike) to keep 4.5:1, and where Qt's selection colours fall short of
+// it the selected text turns black or white, whichever reads better.
 
 #include <QColor>
 #include <QSyntaxHighlighter>

@@ -37,8 +37,14 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
 {
     m_worker.setMaxThreadCount(1);
     m_quiet.setSingleShot(true);
-    m_quiet.setInterval(quietMs);
-    connect(&m_quiet, &QTimer::timeout, this, &FindingMarks::dispatch);
+    m_quiet.setTimerType(Qt::PreciseTimer);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        const qint64 quiet = m_lastEdit.elapsed();
+        if (quiet < quietMs)
+            m_quiet.start(int(quietMs - quiet));
+        else
+            dispatch();
+    });
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
     edit->viewport()->installEventFilter(this);
 
@@ -77,8 +83,13 @@ void FindingMarks::checkNow()
 void FindingMarks::textEdited()
 {
     ++m_generation;
-    if (m_checker)
-        m_quiet.start();
+    if (!m_checker)
+        return;
+    // Re-arming a timer at every key costs more than the key itself; the
+    // timer instead looks, when it fires, whether typing has paused since.
+    m_lastEdit.start();
+    if (!m_quiet.isActive())
+        m_quiet.start(quietMs);
 }
 
 void FindingMarks::dispatch()

@@ -13,6 +13,7 @@
 
 #include "core/findings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTextCursor>
 #include <QThreadPool>
@@ -84,6 +85,7 @@ private:
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;
+    QElapsedTimer m_lastEdit;
     quint64 m_generation = 0;
     // The generation a worker compares with before it starts: a check
     // already outrun is not run at all.

@@ -1,7 +1,9 @@
 #include "scripthighlighter.h"
 
 #include <QEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include <algorithm>
 #include <cmath>
@@ -107,9 +109,46 @@ bool opensExpression(QStringView line, qsizetype i, qsizetype end)
     return line.at(i) == u'<' && i + 1 < end && !isSpace(line.at(i + 1)) && line.at(i + 1) != u'=';
 }
 
+// New colours on a line are reported as the whole block removed and added
+// again, and Qt's plain-text layout adds the two lengths up: the change seems
+// to reach into the next block, and every keystroke repainted the whole box.
+// A change that keeps the blocks and lies within one is passed on as that.
+class ScriptLayout : public QPlainTextDocumentLayout
+{
+public:
+    explicit ScriptLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
+    {
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        const QTextDocument *doc = document();
+        const int blockCount = doc->blockCount();
+        if (blockCount == m_blockCount && charsAdded > 0 && charsRemoved > 0
+            && doc->findBlock(from) == doc->findBlock(from + charsAdded - 1))
+            charsRemoved = 0;
+        m_blockCount = blockCount;
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    int m_blockCount;
+};
+
+QTextDocument *withScriptLayout(QPlainTextEdit *edit)
+{
+    auto *document = new QTextDocument(edit);
+    document->setDocumentLayout(new ScriptLayout(document));
+    document->setDefaultFont(edit->font());
+    edit->setDocument(document);
+    return document;
+}
+
 } // namespace
 
-ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit) : QSyntaxHighlighter(edit->document()), m_edit(edit)
+ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit) : QSyntaxHighlighter(withScriptLayout(edit)), m_edit(edit)
 {
     followPalette();
     edit->installEventFilter(this);

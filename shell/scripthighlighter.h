@@ -37,7 +37,9 @@ public:
     };
     static constexpr int tokenCount = int(Token::Comment) + 1;
 
-    // Colours edit's document, following edit's palette.
+    // Gives edit (still empty) a new document, whose layout repaints only
+    // the line whose colours changed, and colours it, following edit's
+    // palette.
     explicit ScriptHighlighter(QPlainTextEdit *edit);
 
     QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }

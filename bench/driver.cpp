@@ -97,6 +97,7 @@ StartRun startOnce(const char *program, const char *mode)
 struct Pairs
 {
     QList<double> a, b;
+    QList<double> c; // a third figure of the same runs, where one is given
     double ratio() const { return median(a) / median(b); }
 };
 
@@ -165,9 +166,11 @@ Pairs pairedLines(const char *program, const QList<const char *> &args)
     Pairs p;
     for (const QString &line : QString::fromStdString(o.text).split(u'\n', Qt::SkipEmptyParts)) {
         const QStringList ab = line.split(u' ');
-        if (ab.size() == 2) {
+        if (ab.size() >= 2) {
             p.a.append(ab.at(0).toDouble());
             p.b.append(ab.at(1).toDouble());
+            if (ab.size() > 2)
+                p.c.append(ab.at(2).toDouble());
         }
     }
     if (!o.succeeded || p.a.isEmpty()) {
@@ -270,6 +273,18 @@ int main(int argc, char *argv[])
                         QString::asprintf("%.2f ms", median(press.b) / 1e6).toStdString()});
         const Pairs save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
         figures.append({"save_vs_bare_qsavefile", save.ratio(), 1.5, ms(median(save.a) / 1e6), ms(median(save.b) / 1e6)});
+        const Pairs keystroke = pairedLines(argv[4], {"keystroke", count.c_str()});
+        figures.append({"keystroke_to_paint_highlighted_vs_plain", keystroke.ratio(), 1.10,
+                        QString::asprintf("%.3f ms", median(keystroke.a) / 1e6).toStdString(),
+                        QString::asprintf("%.3f ms", median(keystroke.b) / 1e6).toStdString()});
+        // A 5 MB paste takes seconds: a few pairs tell enough.
+        const std::string pastes = std::to_string(std::max(3, pairs / 4));
+        const Pairs paste = pairedLines(argv[4], {"paste", pastes.c_str()});
+        figures.append({"paste_5mb_highlighted_vs_plain", paste.ratio(), 2.0, ms(median(paste.a) / 1e6),
+                        ms(median(paste.b) / 1e6)});
+        // What the window still does afterwards, against the paste itself.
+        figures.append({"stall_after_paste_vs_plain_paste", median(paste.c) / median(paste.b), 1.0,
+                        ms(median(paste.c) / 1e6), ms(median(paste.b) / 1e6)});
     }
 
     std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");

@@ -33,7 +33,7 @@ QString description(int count)
 
 } // namespace
 
-FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
+FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), m_viewport(edit->viewport())
 {
     m_worker.setMaxThreadCount(1);
     m_quiet.setSingleShot(true);
@@ -46,7 +46,7 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
             dispatch();
     });
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
-    edit->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 
     // Wherever the focus is in the window.
     auto *nextKey = new QShortcut(QKeySequence(Qt::Key_F8), edit->window());
@@ -241,7 +241,9 @@ QString FindingMarks::messagesAt(const QPoint &pos) const
 
 bool FindingMarks::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit->viewport() && event->type() == QEvent::ToolTip) {
+    // By the pointer kept: while the box is being destroyed its viewport
+    // still gets events, and the box is no longer one to ask.
+    if (watched == m_viewport && event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         const QString messages = messagesAt(help->pos());
         if (messages.isEmpty())

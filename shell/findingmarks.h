@@ -82,6 +82,7 @@ private:
     QString messagesAt(const QPoint &viewportPos) const;
 
     QPlainTextEdit *m_edit;
+    QWidget *m_viewport;
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;

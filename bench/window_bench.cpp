@@ -162,7 +162,7 @@ struct Colouring
     }
     void set(bool on)
     {
-        highlighter->setDocument(on ? box->document() : nullptr);
+        highlighter->setColouring(on);
         marks->setChecker(on ? checker : FindingMarks::Checker());
         // The rehighlight Qt schedules on a new document, and the marks.
         QElapsedTimer waited;

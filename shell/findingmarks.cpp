@@ -45,6 +45,7 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
         else
             dispatch();
     });
+    m_revision = edit->document()->revision();
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
     m_viewport->installEventFilter(this);
 
@@ -82,6 +83,12 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
+    // New colours are reported as a change too, of the look only; an edit
+    // moves the document to another revision.
+    const int revision = m_edit->document()->revision();
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
     ++m_generation;
     if (!m_checker)
         return;

@@ -1,5 +1,6 @@
 #include "scripthighlighter.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
@@ -109,10 +110,13 @@ bool opensExpression(QStringView line, qsizetype i, qsizetype end)
     return line.at(i) == u'<' && i + 1 < end && !isSpace(line.at(i + 1)) && line.at(i + 1) != u'=';
 }
 
+} // namespace
+
 // New colours on a line are reported as the whole block removed and added
 // again, and Qt's plain-text layout adds the two lengths up: the change seems
 // to reach into the next block, and every keystroke repainted the whole box.
-// A change that keeps the blocks and lies within one is passed on as that.
+// A change that keeps the blocks and lies within one is passed on as that,
+// which also lays the line out again at once.
 class ScriptLayout : public QPlainTextDocumentLayout
 {
 public:
@@ -121,12 +125,16 @@ public:
     {
     }
 
+    // Off while lines nobody looks at are coloured: their layouts are only
+    // dropped, and made again if they are ever shown.
+    bool inPlace = true;
+
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override
     {
         const QTextDocument *doc = document();
         const int blockCount = doc->blockCount();
-        if (blockCount == m_blockCount && charsAdded > 0 && charsRemoved > 0
+        if (inPlace && blockCount == m_blockCount && charsAdded > 0 && charsRemoved > 0
             && doc->findBlock(from) == doc->findBlock(from + charsAdded - 1))
             charsRemoved = 0;
         m_blockCount = blockCount;
@@ -136,6 +144,8 @@ protected:
 private:
     int m_blockCount;
 };
+
+namespace {
 
 QTextDocument *withScriptLayout(QPlainTextEdit *edit)
 {
@@ -148,10 +158,76 @@ QTextDocument *withScriptLayout(QPlainTextEdit *edit)
 
 } // namespace
 
-ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit) : QSyntaxHighlighter(withScriptLayout(edit)), m_edit(edit)
+ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
+    : QSyntaxHighlighter(static_cast<QObject *>(withScriptLayout(edit))), m_edit(edit),
+      m_layout(static_cast<ScriptLayout *>(edit->document()->documentLayout()))
 {
     followPalette();
     edit->installEventFilter(this);
+    // Told of a change before QSyntaxHighlighter colours it.
+    connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::noteChange);
+    setColouring(true);
+    m_rest.setSingleShot(true);
+    connect(&m_rest, &QTimer::timeout, this, &ScriptHighlighter::colourRest);
+}
+
+void ScriptHighlighter::setColouring(bool on)
+{
+    disconnect(m_afterChange);
+    setDocument(on ? m_edit->document() : nullptr);
+    // After QSyntaxHighlighter has coloured a change: nothing else is held back.
+    if (on)
+        m_afterChange = connect(m_edit->document(), &QTextDocument::contentsChange, this,
+                                [this] { m_deferFrom = m_deferTo = -1; });
+}
+
+void ScriptHighlighter::noteChange(int from, int, int charsAdded)
+{
+    m_deferFrom = m_deferTo = -1;
+    const QTextDocument *doc = document();
+    if (!doc)
+        return;
+    const int first = doc->findBlock(from).blockNumber();
+    const int last = doc->findBlock(from + charsAdded).blockNumber();
+    if (last - first <= 2 * shownAtOnce)
+        return;
+    // The lines a new text or a paste shows first, at its start and its end,
+    // are coloured now; those between once the window has painted.
+    m_deferFrom = first + shownAtOnce;
+    m_deferTo = last - shownAtOnce;
+    const int start = doc->findBlockByNumber(m_deferFrom).position();
+    const int end = doc->findBlockByNumber(m_deferTo).position();
+    if (m_restStart.isNull()) {
+        m_restStart = QTextCursor(edit()->document());
+        m_restStart.setPosition(start);
+        m_restEnd = m_restStart;
+        m_restEnd.setPosition(end);
+    } else {
+        m_restStart.setPosition(std::min(start, m_restStart.position()));
+        m_restEnd.setPosition(std::max(end, m_restEnd.position()));
+    }
+    m_rest.start(restPauseMs);
+}
+
+void ScriptHighlighter::colourRest()
+{
+    if (!document() || m_restStart.isNull())
+        return;
+    QElapsedTimer slice;
+    slice.start();
+    m_layout->inPlace = false;
+    QTextBlock block = m_restStart.block();
+    while (block.isValid() && block.position() <= m_restEnd.position() && slice.elapsed() < restSliceMs) {
+        rehighlightBlock(block);
+        block = block.next();
+    }
+    m_layout->inPlace = true;
+    if (block.isValid() && block.position() <= m_restEnd.position()) {
+        m_restStart.setPosition(block.position());
+        m_rest.start(0);
+    } else {
+        m_restStart = m_restEnd = QTextCursor();
+    }
 }
 
 double ScriptHighlighter::contrast(const QColor &a, const QColor &b)
@@ -218,6 +294,11 @@ void ScriptHighlighter::followPalette()
 
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
+    if (m_deferFrom >= 0) {
+        const int number = currentBlock().blockNumber();
+        if (number >= m_deferFrom && number <= m_deferTo)
+            return;
+    }
     const QStringView line(text);
     const qsizetype comment = line.indexOf(u"//");
     const qsizetype end = comment < 0 ? line.size() : comment;

@@ -15,10 +15,13 @@
 #include <QColor>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTimer>
 
 #include <array>
 
 class QPlainTextEdit;
+class ScriptLayout;
 
 class ScriptHighlighter : public QSyntaxHighlighter
 {
@@ -39,8 +42,13 @@ public:
 
     // Gives edit (still empty) a new document, whose layout repaints only
     // the line whose colours changed, and colours it, following edit's
-    // palette.
+    // palette. Of a change longer than a few hundred lines (a new text, a
+    // big paste), the lines at its two ends are coloured at once and the
+    // rest in slices once the window has painted.
     explicit ScriptHighlighter(QPlainTextEdit *edit);
+
+    // Colours on or off (rather than setDocument()).
+    void setColouring(bool on);
 
     QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
 
@@ -49,15 +57,29 @@ public:
     static QColor withContrast(const QColor &c, const QColor &against, double ratio);
     static double contrast(const QColor &a, const QColor &b);
 
+    static constexpr int shownAtOnce = 100; // lines, more than a tall window shows
+    static constexpr int restPauseMs = 10;
+    static constexpr int restSliceMs = 5;
+
 protected:
     void highlightBlock(const QString &text) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPlainTextEdit *edit() const { return m_edit; }
     void followPalette();
+    void noteChange(int from, int charsRemoved, int charsAdded);
+    void colourRest();
     void paint(int start, int count, Token token) { setFormat(start, count, m_formats.at(std::size_t(token))); }
 
     QPlainTextEdit *m_edit;
+    ScriptLayout *m_layout;
     std::array<QTextCharFormat, tokenCount> m_formats;
     bool m_settingPalette = false;
+    // The blocks of the change being coloured that wait for later.
+    int m_deferFrom = -1, m_deferTo = -1;
+    // What waits, from the first block to the start of the last.
+    QTextCursor m_restStart, m_restEnd;
+    QTimer m_rest;
+    QMetaObject::Connection m_afterChange;
 };

@@ -57,6 +57,7 @@ ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()
         showScriptMenu(script->cursorRect().bottomRight());
     });
 
+    // The highlighter gives the box the document the marks then follow.
     new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
 }

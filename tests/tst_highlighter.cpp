@@ -125,6 +125,7 @@ private slots:
     void contrastOnPixels_data();
     void contrastOnPixels();
     void textStaysPlain();
+    void longTextColouredWhole();
 };
 
 void TestHighlighter::tokens_data()
@@ -233,7 +234,7 @@ void TestHighlighter::contrastOnPixels()
         for (int x = lines.left(); x <= lines.right(); ++x)
             strongest = std::max(strongest, contrast(selected.pixel(x, y), highlight));
     QVERIFY(strongest >= 4.5);
-    highlighterOf(box)->setDocument(nullptr);
+    highlighterOf(box)->setColouring(false);
     QCOMPARE(grabBox(box), selected);
 }
 
@@ -257,6 +258,35 @@ void TestHighlighter::textStaysPlain()
         for (const Sample &s : samples)
             QVERIFY(!copied->html().contains(highlighterOf(box)->colour(s.token).name(), Qt::CaseInsensitive));
     QCOMPARE(t.script(), everyToken);
+}
+
+void TestHighlighter::longTextColouredWhole()
+{
+    // A text of many lines: its two ends, where the window shows it, are
+    // coloured with the text; the middle follows, after the window painted,
+    // to the last line.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    const int lines = 5 * ScriptHighlighter::shownAtOnce;
+    t.shell.scriptWindow()->setScriptText(u"DAM=100\r\n"_qs.repeated(lines - 1) + u"DAM=100"_qs);
+    const ScriptHighlighter &h = *highlighterOf(box);
+    QTextDocument *doc = box->document();
+    const QString coloured = u"kkk=nnn"_qs;
+    const auto colouredLine = [&](int line) { return lettersOf(doc->findBlockByNumber(line), h) == coloured; };
+    for (const int line : {0, ScriptHighlighter::shownAtOnce - 1, lines - ScriptHighlighter::shownAtOnce, lines - 1})
+        QVERIFY2(colouredLine(line), QByteArray::number(line));
+    QVERIFY(!colouredLine(lines / 2));
+    QTRY_VERIFY(colouredLine(lines / 2));
+    for (int line = 0; line < lines; ++line)
+        QVERIFY2(colouredLine(line), QByteArray::number(line));
+
+    // Pasted at the end of it, the same.
+    box->moveCursor(QTextCursor::End);
+    box->insertPlainText(u"\nNAME=x"_qs.repeated(lines));
+    QVERIFY(lettersOf(doc->lastBlock(), h) == u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->findBlockByNumber(lines + lines / 2), h) != u"kkkk=v"_qs);
+    QTRY_COMPARE(lettersOf(doc->findBlockByNumber(lines + lines / 2), h), u"kkkk=v"_qs);
 }
 
 QTEST_MAIN(TestHighlighter)

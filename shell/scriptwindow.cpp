@@ -39,6 +39,12 @@ bool isWildcardName(const QString &name)
 
 ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()), m_shell(shell)
 {
+    // First, as the highlighter gives the text box the document that
+    // everything else then follows.
+    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    new ScriptHighlighter(script);
+    m_marks = new FindingMarks(script);
+
     connect(control<QPushButton>(QStringLiteral("cmdSave")), &QPushButton::clicked, this,
             &ScriptWindow::cmdSave_Click);
     connect(control<QPushButton>(QStringLiteral("cmdClose")), &QPushButton::clicked, this,
@@ -49,17 +55,12 @@ ScriptWindow::ScriptWindow(Shell &shell) : FormWindow(Design::scriptWindowForm()
 
     // The text's own menu (right button, the menu key or Shift+F10) also
     // chooses the server the editors write for.
-    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     script->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(script, &QWidget::customContextMenuRequested, this, &ScriptWindow::showScriptMenu);
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), script, nullptr, nullptr, Qt::WidgetShortcut);
     connect(menuKey, &QShortcut::activated, this, [this, script] {
         showScriptMenu(script->cursorRect().bottomRight());
     });
-
-    // The highlighter gives the box the document the marks then follow.
-    new ScriptHighlighter(script);
-    m_marks = new FindingMarks(script);
 }
 
 void ScriptWindow::showScriptMenu(const QPoint &at)

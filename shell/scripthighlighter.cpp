@@ -198,7 +198,7 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
     const int start = doc->findBlockByNumber(m_deferFrom).position();
     const int end = doc->findBlockByNumber(m_deferTo).position();
     if (m_restStart.isNull()) {
-        m_restStart = QTextCursor(edit()->document());
+        m_restStart = QTextCursor(m_edit->document());
         m_restStart.setPosition(start);
         m_restEnd = m_restStart;
         m_restEnd.setPosition(end);

@@ -66,7 +66,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPlainTextEdit *edit() const { return m_edit; }
     void followPalette();
     void noteChange(int from, int charsRemoved, int charsAdded);
     void colourRest();

@@ -97,6 +97,7 @@ StartRun startOnce(const char *program, const char *mode)
 struct Pairs
 {
     QList<double> a, b;
+    QList<double> c; // a third figure of the same runs, where one is given
     double ratio() const { return median(a) / median(b); }
 };
 
@@ -280,6 +281,22 @@ int main(int argc, char *argv[])
                         ms(median(save[0].b) / 1e6)});
         figures.append({"save_vs_bare_editor", save[1].ratio(), 1.10, ms(median(save[1].a) / 1e6),
                         ms(median(save[1].b) / 1e6)});
+        const Pairs keystroke = pairedLines(argv[4], {"keystroke", count.c_str()}).first();
+        figures.append({"keystroke_to_paint_highlighted_vs_plain", keystroke.ratio(), 1.10,
+                        QString::asprintf("%.3f ms", median(keystroke.a) / 1e6).toStdString(),
+                        QString::asprintf("%.3f ms", median(keystroke.b) / 1e6).toStdString()});
+        // A 5 MB paste takes seconds: a few pairs tell enough.
+        const std::string pastes = std::to_string(std::max(3, pairs / 4));
+        const QList<Pairs> paste = pairedLines(argv[4], {"paste", pastes.c_str()});
+        if (paste.size() != 2) {
+            std::fprintf(stderr, "%s paste: expected two figures\n", argv[4]);
+            return 1;
+        }
+        figures.append({"paste_5mb_highlighted_vs_plain", paste[0].ratio(), 2.0, ms(median(paste[0].a) / 1e6),
+                        ms(median(paste[0].b) / 1e6)});
+        // What the window still does afterwards, against the paste itself.
+        figures.append({"stall_after_paste_vs_plain_paste", median(paste[1].b) / median(paste[0].b), 1.0,
+                        ms(median(paste[1].b) / 1e6), ms(median(paste[0].b) / 1e6)});
     }
 
     // Times that are figures of their own, beside the ratios.

@@ -8,14 +8,30 @@
 //                                    writing the same bytes with a bare QSaveFile,
 //                                    and against a bare QPlainTextEdit holding the
 //                                    same text: toPlainText(), encoded, QSaveFile
+//   bench_window keystroke PAIRS     one character typed in the middle of a whole
+//                                    metal's text until painted, colouring and
+//                                    marks on, against the same window with
+//                                    colouring off
+//   bench_window paste PAIRS         a 5 MB paste into the emptied window until
+//                                    painted, colouring and marks on against
+//                                    off, and a third figure: the longest the
+//                                    event loop then waited in the second after
+//                                    the coloured paste
 // Prints one line "A_NS B_NS [C_NS]" per pair, A being Kestrith.
 
+#include "cli/generate.h"
 #include "firstpaint.h"
 #include "shell/editorwindow.h"
+#include "shell/findingmarks.h"
+#include "shell/scripthighlighter.h"
 #include "shell/scriptwindow.h"
 #include "shell/shell.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -146,6 +162,131 @@ int save(int pairs, const QString &folder)
     return 0;
 }
 
+// Colouring and marks on the script window's text, or neither.
+struct Colouring
+{
+    QPlainTextEdit *box;
+    ScriptHighlighter *highlighter;
+    FindingMarks *marks;
+    FindingMarks::Checker checker;
+
+    explicit Colouring(ScriptWindow *window, FindingMarks::Checker withMarks = {})
+        : box(window->control<QPlainTextEdit>(u"txtScript"_qs)),
+          highlighter(box->document()->findChild<ScriptHighlighter *>()), marks(&window->findingMarks()),
+          checker(std::move(withMarks))
+    {
+    }
+    void set(bool on)
+    {
+        highlighter->setColouring(on);
+        marks->setChecker(on ? checker : FindingMarks::Checker());
+        // The rehighlight Qt schedules on a new document, and the marks.
+        QElapsedTimer waited;
+        waited.start();
+        while (on && checker && marks->marks().isEmpty() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        settle();
+    }
+};
+
+void type(QWidget *w, Qt::Key key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+int keystroke(int pairs)
+{
+    Shell shell;
+    shell.showWindow(Window::frmCode);
+    ScriptWindow *window = shell.scriptWindow();
+    GenerateRequest metal;
+    metal.family = u"metal"_qs;
+    QString error;
+    window->setScriptText(*generateScript(metal, Server::Sphere55i, &error));
+    // Marks on three lines about the middle, as a shard check would give.
+    Colouring colouring(window, [](const QString &) {
+        return QList<Finding>{{Finding::Kind::Clash, 200, 8, 10, u"clash"_qs},
+                              {Finding::Kind::Unknown, 205, 12, 9, u"unknown"_qs},
+                              {Finding::Kind::Misread, 210, 0, 0, u"misread"_qs}};
+    });
+    QPlainTextEdit *box = colouring.box;
+    box->setFocus();
+    // Into a value in the middle of the text, shown.
+    QTextCursor middle(box->document()->findBlockByNumber(box->document()->blockCount() / 2));
+    middle.movePosition(QTextCursor::EndOfBlock);
+    box->setTextCursor(middle);
+    box->ensureCursorVisible();
+    settle();
+
+    constexpr int batch = 10;
+    const auto typed = [&] {
+        long long sum = 0;
+        for (int j = 0; j < batch; ++j) {
+            sum += untilPainted(box->viewport(), [&] { type(box, Qt::Key_X, u"x"_qs); });
+            type(box, Qt::Key_Backspace, {});
+            settle();
+        }
+        return sum / batch;
+    };
+    for (int i = 0; i < pairs + 1; ++i) {
+        colouring.set(true);
+        const long long a = typed();
+        colouring.set(false);
+        const long long b = typed();
+        if (i > 0)
+            std::printf("%lld %lld\n", a, b);
+    }
+    return 0;
+}
+
+int paste(int pairs)
+{
+    Shell shell;
+    shell.showWindow(Window::frmCode);
+    ScriptWindow *window = shell.scriptWindow();
+    GenerateRequest metal;
+    metal.family = u"metal"_qs;
+    QString error;
+    const QString block = *generateScript(metal, Server::Sphere55i, &error) + u"\r\n\r\n"_qs;
+    constexpr qsizetype size = 5 * 1024 * 1024;
+    QApplication::clipboard()->setText(block.repeated(size / block.size() + 1).left(size));
+    // A finding every hundred lines, as a shard check might give.
+    Colouring colouring(window, [](const QString &text) {
+        QList<Finding> findings;
+        for (int line = 1; line < text.count(u'\n'); line += 100)
+            findings.append({Finding::Kind::Unknown, line, 0, 5, u"unknown"_qs});
+        return findings;
+    });
+    QPlainTextEdit *box = colouring.box;
+    box->setFocus();
+
+    const auto pasted = [&] {
+        window->setScriptText({});
+        settle();
+        return untilPainted(box->viewport(), [&] { box->paste(); });
+    };
+    for (int i = 0; i < pairs + 1; ++i) {
+        colouring.set(true);
+        const long long a = pasted();
+        long long stall = 0;
+        // Whatever the window still does after the paste shows as the
+        // longest wait between two rounds of the event loop.
+        for (const long long until = monotonicNs() + 1'000'000'000LL; monotonicNs() < until;) {
+            const long long before = monotonicNs();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            stall = std::max(stall, monotonicNs() - before);
+        }
+        colouring.set(false);
+        const long long b = pasted();
+        if (i > 0)
+            std::printf("%lld %lld %lld\n", a, b, stall);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -155,6 +296,10 @@ int main(int argc, char *argv[])
         return press(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "save") == 0)
         return save(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: bench_window press PAIRS | save PAIRS FOLDER\n");
+    if (argc >= 3 && std::strcmp(argv[1], "keystroke") == 0)
+        return keystroke(std::atoi(argv[2]));
+    if (argc >= 3 && std::strcmp(argv[1], "paste") == 0)
+        return paste(std::atoi(argv[2]));
+    std::fprintf(stderr, "usage: bench_window press PAIRS | save PAIRS FOLDER | keystroke PAIRS | paste PAIRS\n");
     return 2;
 }

@@ -5,6 +5,8 @@
 #include "core/shardwatcher.h"
 #include "hookdialog.h"
 #include "shardprompts.h"
+#include "findingmarks.h"
+#include "scripthighlighter.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -113,6 +115,12 @@ private:
 ScriptWindow::ScriptWindow(Shell &shell)
     : FormWindow(Design::scriptWindowForm()), m_shell(shell), m_history(std::make_shared<History>())
 {
+    // First, as the highlighter gives the text box the document that
+    // everything else then follows.
+    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    new ScriptHighlighter(script);
+    m_marks = new FindingMarks(script);
+
     connect(control<QPushButton>(QStringLiteral("cmdSave")), &QPushButton::clicked, this,
             &ScriptWindow::cmdSave_Click);
     connect(control<QPushButton>(QStringLiteral("cmdClose")), &QPushButton::clicked, this,
@@ -123,7 +131,6 @@ ScriptWindow::ScriptWindow(Shell &shell)
 
     // The text's own menu (right button, the menu key or Shift+F10) also
     // chooses the server the editors write for.
-    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     script->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(script, &QWidget::customContextMenuRequested, this, &ScriptWindow::showScriptMenu);
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), script, nullptr, nullptr, Qt::WidgetShortcut);
@@ -240,6 +247,8 @@ void ScriptWindow::setScriptText(const QString &text)
     // Like a fresh text: read from the top.
     auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     edit->setTextCursor(QTextCursor(edit->document()));
+    // Generating and switching servers are checked at once, not after a pause.
+    m_marks->checkNow();
 }
 
 void ScriptWindow::replaceText(const QString &text)

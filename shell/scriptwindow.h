@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class FindingMarks;
+
 // Where generated text ends up: shown, edited by hand if the user likes, and
 // saved to the file named in txtName.
 class ScriptWindow : public FormWindow
@@ -49,6 +51,9 @@ public:
     void hookIntoShard();
     void cmdClose_Click();
 
+    // The findings marked on the text; the checker is set from outside.
+    FindingMarks &findingMarks() const { return *m_marks; }
+
 protected:
     void closeBox() override { cmdClose_Click(); }
 
@@ -70,4 +75,5 @@ private:
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;
+    FindingMarks *m_marks;
 };

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots under Xvfb: the main menu, and the ore editor
-# with the script window beside it. Needs a built tree (default: build/).
+# Takes the README's screenshots under Xvfb: the main menu, the ore editor
+# with the script window beside it, and a whole metal's text in colour with
+# the tooltip of a mark. Needs a built tree (default: build/).
 #   tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 . "$root/tools/setup.sh"
 . "$root/tools/xdrive.sh"
-need_packages xvfb xdotool x11-utils imagemagick
+need_packages xvfb xdotool x11-utils imagemagick xclip
 designpoint=$build/tests/designpoint
 
 work=$(mktemp -d)
@@ -45,4 +46,15 @@ click "$code" frmCode txtName
 xdotool key ctrl+a type --delay 20 fire.scp
 sleep 0.3
 grab "$root/docs/ores-and-script.png" "$ores" "$code"
-echo "wrote docs/menu.png and docs/ores-and-script.png"
+
+# A whole metal pasted into the script window, read from the top. Gold's
+# ore is also defined by the stock scripts, so with a shard folder chosen its
+# header is marked as a clash; the pointer rests on it for the tooltip.
+"$build/kestrith" generate metal --name Gold --color 0501 | xclip -selection clipboard -i
+click "$code" frmCode txtScript
+xdotool key ctrl+a ctrl+v ctrl+Home
+read -r _ _ left top _ < <("$designpoint" frmCode txtScript)
+xdotool mousemove --window "$code" "$((left + 90))" "$((top + 24))"
+sleep 1.5
+grab "$root/docs/script-colours.png" "$code"
+echo "wrote docs/menu.png, docs/ores-and-script.png and docs/script-colours.png"

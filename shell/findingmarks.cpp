@@ -1,0 +1,263 @@
+#include "findingmarks.h"
+
+#include "scripthighlighter.h"
+
+#include <QHelpEvent>
+#include <QPlainTextEdit>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace {
+
+bool isBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool isRed(Finding::Kind kind)
+{
+    return kind == Finding::Kind::Clash || kind == Finding::Kind::Unknown;
+}
+
+QString description(int count)
+{
+    if (count == 0)
+        return QObject::tr("No findings in the script.");
+    if (count == 1)
+        return QObject::tr("1 finding in the script; F8 goes to it.");
+    return QObject::tr("%1 findings in the script; F8 goes to the next, Shift+F8 to the previous.").arg(count);
+}
+
+} // namespace
+
+FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), m_viewport(edit->viewport())
+{
+    m_worker.setMaxThreadCount(1);
+    m_quiet.setSingleShot(true);
+    m_quiet.setTimerType(Qt::PreciseTimer);
+    connect(&m_quiet, &QTimer::timeout, this, [this] {
+        const qint64 quiet = m_lastEdit.elapsed();
+        if (quiet < quietMs)
+            m_quiet.start(int(quietMs - quiet));
+        else
+            dispatch();
+    });
+    m_revision = edit->document()->revision();
+    connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
+    m_viewport->installEventFilter(this);
+
+    // Wherever the focus is in the window.
+    auto *nextKey = new QShortcut(QKeySequence(Qt::Key_F8), edit->window());
+    connect(nextKey, &QShortcut::activated, this, &FindingMarks::next);
+    auto *previousKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8), edit->window());
+    connect(previousKey, &QShortcut::activated, this, &FindingMarks::previous);
+}
+
+FindingMarks::~FindingMarks()
+{
+    m_latest->store(0);
+    m_worker.waitForDone();
+}
+
+void FindingMarks::setChecker(Checker checker)
+{
+    m_checker = std::move(checker);
+    if (m_checker) {
+        checkNow();
+        return;
+    }
+    ++m_generation;
+    m_quiet.stop();
+    setMarks({});
+    m_edit->window()->setAccessibleDescription({});
+}
+
+void FindingMarks::checkNow()
+{
+    m_quiet.stop();
+    dispatch();
+}
+
+void FindingMarks::textEdited()
+{
+    // New colours are reported as a change too, of the look only; an edit
+    // moves the document to another revision.
+    const int revision = m_edit->document()->revision();
+    if (revision == m_revision)
+        return;
+    m_revision = revision;
+    ++m_generation;
+    if (!m_checker)
+        return;
+    // Re-arming a timer at every key costs more than the key itself; the
+    // timer instead looks, when it fires, whether typing has paused since.
+    m_lastEdit.start();
+    if (!m_quiet.isActive())
+        m_quiet.start(quietMs);
+}
+
+void FindingMarks::dispatch()
+{
+    if (!m_checker)
+        return;
+    const quint64 generation = ++m_generation;
+    m_latest->store(generation);
+    // The one copy of the text made here; turning it into the saved form and
+    // reading it happen on the worker.
+    const QString raw = m_edit->document()->toRawText();
+    m_worker.start([this, raw, generation, checker = m_checker, latest = m_latest] {
+        if (latest->load() != generation)
+            return;
+        QString text;
+        text.reserve(raw.size() + raw.size() / 16);
+        QList<int> lineStarts{0}; // in the document
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (isBreak(raw.at(i))) {
+                text += u"\r\n";
+                lineStarts.append(int(i + 1));
+            } else {
+                text += raw.at(i);
+            }
+        }
+        const QList<Finding> findings = checker(text);
+        if (latest->load() != generation)
+            return;
+        QList<Span> spans;
+        for (const Finding &f : findings) {
+            // A note is about the shard, not about any place in the text.
+            if (f.kind == Finding::Kind::Note)
+                continue;
+            // About the whole file: its first line.
+            const qsizetype line = std::clamp<qsizetype>(f.line - 1, 0, lineStarts.size() - 1);
+            const int lineStart = lineStarts.at(line);
+            const int lineEnd = line + 1 < lineStarts.size() ? lineStarts.at(line + 1) - 1 : int(raw.size());
+            const int start = f.line == 0 ? lineStart : std::clamp(lineStart + f.column, lineStart, lineEnd);
+            const int end = f.line == 0 || f.length <= 0 ? lineEnd : std::min(start + f.length, lineEnd);
+            spans.append({start, end, f.kind, f.message});
+        }
+        QMetaObject::invokeMethod(this, [this, generation, spans] { apply(generation, spans); }, Qt::QueuedConnection);
+    });
+}
+
+void FindingMarks::apply(quint64 generation, const QList<Span> &spans)
+{
+    if (generation != m_generation)
+        return;
+    QList<Mark> marks;
+    QTextDocument *document = m_edit->document();
+    const int last = document->characterCount() - 1;
+    for (const Span &s : spans) {
+        QTextCursor place(document);
+        place.setPosition(std::min(s.start, last));
+        place.setPosition(std::min(s.end, last), QTextCursor::KeepAnchor);
+        marks.append({place, s.kind, s.message});
+    }
+    std::ranges::stable_sort(marks, {}, [](const Mark &m) { return m.place.selectionStart(); });
+    setMarks(std::move(marks));
+    m_edit->window()->setAccessibleDescription(description(int(m_marks.size())));
+    emit marked();
+}
+
+void FindingMarks::setMarks(QList<Mark> marks)
+{
+    m_marks = std::move(marks);
+    // The underline stands at 3:1 from the box, as any mark that is not text.
+    const QColor base = m_edit->palette().color(QPalette::Base);
+    const QColor red = ScriptHighlighter::withContrast(QColor(0xd0, 0, 0), base, 3.0);
+    const QColor amber = ScriptHighlighter::withContrast(QColor(0xb0, 0x6a, 0), base, 3.0);
+    QList<QTextEdit::ExtraSelection> selections;
+    selections.reserve(m_marks.size());
+    for (const Mark &m : std::as_const(m_marks)) {
+        QTextEdit::ExtraSelection s;
+        s.cursor = m.place;
+        s.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+        s.format.setUnderlineColor(isRed(m.kind) ? red : amber);
+        s.format.setToolTip(m.message);
+        selections.append(s);
+    }
+    m_edit->setExtraSelections(selections);
+}
+
+void FindingMarks::next()
+{
+    if (m_marks.isEmpty())
+        return;
+    const int at = m_edit->textCursor().position();
+    const auto found = std::ranges::find_if(m_marks, [at](const Mark &m) { return m.place.selectionStart() > at; });
+    moveTo(found == m_marks.cend() ? m_marks.constFirst() : *found);
+}
+
+void FindingMarks::previous()
+{
+    if (m_marks.isEmpty())
+        return;
+    const int at = m_edit->textCursor().position();
+    const auto found = std::find_if(m_marks.crbegin(), m_marks.crend(),
+                                    [at](const Mark &m) { return m.place.selectionStart() < at; });
+    moveTo(found == m_marks.crend() ? m_marks.constLast() : *found);
+}
+
+void FindingMarks::moveTo(const Mark &mark)
+{
+    QTextCursor cursor = m_edit->textCursor();
+    cursor.setPosition(mark.place.selectionStart());
+    m_edit->setTextCursor(cursor);
+    m_edit->ensureCursorVisible();
+    m_edit->setFocus(Qt::ShortcutFocusReason);
+    // Every message of the place, as hovering there would show them.
+    QStringList messages;
+    for (const Mark &m : std::as_const(m_marks))
+        if (m.place.selectionStart() == mark.place.selectionStart())
+            messages.append(m.message);
+    const QRect caret = m_edit->cursorRect();
+    QToolTip::showText(m_edit->viewport()->mapToGlobal(caret.bottomLeft()), messages.join(u'\n'), m_edit->viewport(),
+                       caret);
+}
+
+QString FindingMarks::messagesAt(const QPoint &pos) const
+{
+    // The character under the point: the nearest caret position is either
+    // side of it.
+    const int caret = m_edit->cursorForPosition(pos).position();
+    int under = -1;
+    for (const int c : {caret - 1, caret}) {
+        if (c < 0)
+            continue;
+        QTextCursor at(m_edit->document());
+        at.setPosition(c);
+        const QRect left = m_edit->cursorRect(at);
+        if (at.atBlockEnd())
+            continue;
+        at.setPosition(c + 1);
+        const QRect right = m_edit->cursorRect(at);
+        if (left.top() == right.top() && pos.x() >= left.left() && pos.x() < right.left() && pos.y() >= left.top()
+            && pos.y() <= left.bottom())
+            under = c;
+    }
+    if (under < 0)
+        return {};
+    QStringList messages;
+    for (const Mark &m : m_marks)
+        if (m.place.selectionStart() <= under && under < m.place.selectionEnd())
+            messages.append(m.message);
+    return messages.join(u'\n');
+}
+
+bool FindingMarks::eventFilter(QObject *watched, QEvent *event)
+{
+    // By the pointer kept: while the box is being destroyed its viewport
+    // still gets events, and the box is no longer one to ask.
+    if (watched == m_viewport && event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString messages = messagesAt(help->pos());
+        if (messages.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), messages, m_edit->viewport());
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}

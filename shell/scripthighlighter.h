@@ -1,0 +1,84 @@
+#pragma once
+
+// The script window's colours. A line is read as the server reads it: a
+// section header ([ITEMDEF i_fire_axe], the kind apart from the name and
+// further words), or a key, an optional '=' and a value, where numbers, ranges
+// ({100 120}) and <...> expressions stand out; ON= lines open a trigger and
+// "//" comments out the rest of any line. Only the look changes: the colours
+// live in the layout, never in the document, so what is saved, copied or read
+// aloud is the plain text.
+//
+// Every colour is chosen against the box's own background (light or dark
+// palette alike) to keep 4.5:1, and where Qt's selection colours fall short of
+// it the selected text turns black or white, whichever reads better.
+
+#include <QColor>
+#include <QSyntaxHighlighter>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <array>
+
+class QPlainTextEdit;
+class ScriptLayout;
+
+class ScriptHighlighter : public QSyntaxHighlighter
+{
+    Q_OBJECT
+public:
+    enum class Token {
+        SectionKind, // the brackets and the kind: [ITEMDEF ]
+        SectionName, // the name and any further words
+        Key,
+        Equals,
+        Value,
+        Number,      // 10, 90.0, 0077a (hex), -5, and the braces of a range
+        Expression,  // <SRC.NAME>, nested ones included
+        Trigger,     // the whole ON= line
+        Comment,
+    };
+    static constexpr int tokenCount = int(Token::Comment) + 1;
+
+    // Gives edit (still empty) a new document, whose layout repaints only
+    // the line whose colours changed, and colours it, following edit's
+    // palette. Of a change longer than a few hundred lines (a new text, a
+    // big paste), the lines at its two ends are coloured at once and the
+    // rest in slices once the window has painted.
+    explicit ScriptHighlighter(QPlainTextEdit *edit);
+
+    // Colours on or off (rather than setDocument()).
+    void setColouring(bool on);
+
+    QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
+
+    // c moved towards black or white, whichever is further from against,
+    // just far enough to stand at ratio:1 from it (WCAG contrast).
+    static QColor withContrast(const QColor &c, const QColor &against, double ratio);
+    static double contrast(const QColor &a, const QColor &b);
+
+    static constexpr int shownAtOnce = 100; // lines, more than a tall window shows
+    static constexpr int restPauseMs = 10;
+    static constexpr int restSliceMs = 5;
+
+protected:
+    void highlightBlock(const QString &text) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void followPalette();
+    void noteChange(int from, int charsRemoved, int charsAdded);
+    void colourRest();
+    void paint(int start, int count, Token token) { setFormat(start, count, m_formats.at(std::size_t(token))); }
+
+    QPlainTextEdit *m_edit;
+    ScriptLayout *m_layout;
+    std::array<QTextCharFormat, tokenCount> m_formats;
+    bool m_settingPalette = false;
+    // The blocks of the change being coloured that wait for later.
+    int m_deferFrom = -1, m_deferTo = -1;
+    // What waits, from the first block to the start of the last.
+    QTextCursor m_restStart, m_restEnd;
+    QTimer m_rest;
+    QMetaObject::Connection m_afterChange;
+};

@@ -1,0 +1,323 @@
+// The findings marked on the script window's text: where each mark sits, how
+// it looks and what its tooltip says, F8 and Shift+F8 through them, and the
+// checks behind them: on the worker, a moment after typing stops, at once
+// for a text the program sets, and a result for an outrun text dropped.
+
+#include "shell/findingmarks.h"
+#include "shell/scripthighlighter.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThread>
+#include <QToolTip>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+const QString text = u"[ITEMDEF i_ore_gold]\r\n"
+                     u"DEFNAME=i_ore_gold\r\n"
+                     u"RESOURCES=10 i_ingot_x\r\n"
+                     u"SKILL_LO=90"_qs;
+
+// One finding of each kind, each at a place of a different sort.
+QList<Finding> eachKind()
+{
+    using K = Finding::Kind;
+    return {
+        {K::Misread, 4, 0, 0, u"SKILL_LO is not read by Source-X."_qs},        // the whole line
+        {K::Clash, 2, 8, 10, u"i_ore_gold is defined in ores.scp:3."_qs},
+        {K::NotLoaded, 0, 0, 0, u"custom/ is not loaded."_qs},                 // the whole file
+        {K::Unknown, 3, 13, 9, u"Nothing defines i_ingot_x."_qs},
+        {K::Note, 0, 0, 0, u"The shard has no spheretables.scp."_qs},          // about the shard
+    };
+}
+
+FindingMarks &marksOf(TestShell &t)
+{
+    return t.shell.scriptWindow()->findingMarks();
+}
+
+QString tooltipAt(QPlainTextEdit *box, const QPoint &at)
+{
+    // A tooltip that is hidden lingers for a moment.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        return u"(still shown)"_qs;
+    QHelpEvent help(QEvent::ToolTip, at, box->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(box->viewport(), &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The middle of characters [position, position + length) of the box.
+QPoint middleOf(QPlainTextEdit *box, int position, int length)
+{
+    QTextCursor c(box->document());
+    c.setPosition(position);
+    const QRect from = box->cursorRect(c);
+    c.setPosition(position + length);
+    const QRect to = box->cursorRect(c);
+    return {(from.left() + to.left()) / 2, from.center().y()};
+}
+
+// A checker that the test lets through one call at a time, and that says in
+// its one finding which text it was given.
+struct GatedChecker
+{
+    QSemaphore entered, gate;
+    std::atomic<int> calls = 0, returned = 0;
+    std::atomic<bool> offMainThread = true;
+    QThread *mainThread = QThread::currentThread();
+    std::mutex mutex;
+    QList<QElapsedTimer> callTimes;
+
+    FindingMarks::Checker checker()
+    {
+        return [this](const QString &checked) {
+            ++calls;
+            if (QThread::currentThread() == mainThread)
+                offMainThread = false;
+            {
+                const std::lock_guard lock(mutex);
+                callTimes.append(QElapsedTimer());
+                callTimes.last().start();
+            }
+            entered.release();
+            gate.acquire();
+            ++returned;
+            return QList<Finding>{{Finding::Kind::Misread, 1, 0, 1, checked}};
+        };
+    }
+};
+
+} // namespace
+
+class TestFindingMarks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void eachKindMarked();
+    void f8Order();
+    void outrunCheckDropped();
+    void programTextCheckedAtOnce_data();
+    void programTextCheckedAtOnce();
+    void typingChecksAfterAPause();
+};
+
+void TestFindingMarks::eachKindMarked()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    t.shell.scriptWindow()->setScriptText(text);
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker([](const QString &) { return eachKind(); });
+    QVERIFY(marked.wait());
+
+    struct Expected
+    {
+        QString part, message;
+        bool red;
+    };
+    // In the order of the text; the note about the shard is no mark.
+    const QList<Expected> expected = {
+        {u"[ITEMDEF i_ore_gold]"_qs, u"custom/ is not loaded."_qs, false},
+        {u"i_ore_gold"_qs, u"i_ore_gold is defined in ores.scp:3."_qs, true},
+        {u"i_ingot_x"_qs, u"Nothing defines i_ingot_x."_qs, true},
+        {u"SKILL_LO=90"_qs, u"SKILL_LO is not read by Source-X."_qs, false},
+    };
+    const QList<QTextEdit::ExtraSelection> shown = box->extraSelections();
+    QCOMPARE(shown.size(), expected.size());
+    QCOMPARE(marksOf(t).marks().size(), expected.size());
+    const QColor base = box->palette().color(QPalette::Base);
+    for (int i = 0; i < expected.size(); ++i) {
+        const QTextEdit::ExtraSelection &s = shown.at(i);
+        QCOMPARE(s.cursor.selectedText(), expected.at(i).part);
+        QCOMPARE(s.format.underlineStyle(), QTextCharFormat::WaveUnderline);
+        const QColor colour = s.format.underlineColor();
+        QCOMPARE(colour, shown.at(expected.at(i).red ? 1 : 0).format.underlineColor());
+        QVERIFY(ScriptHighlighter::contrast(colour, base) >= 3);
+        if (expected.at(i).red)
+            QVERIFY(colour.red() > 2 * colour.green() && colour.red() > 2 * colour.blue());
+        else
+            QVERIFY(colour.red() > colour.green() && colour.green() > 2 * colour.blue());
+        // The tooltip over the middle of the part.
+        const QPoint middle = middleOf(box, s.cursor.selectionStart(), int(s.cursor.selectedText().size()));
+        QVERIFY2(tooltipAt(box, middle).contains(expected.at(i).message), qPrintable(expected.at(i).part));
+    }
+    QVERIFY(shown.at(1).format.underlineColor() != shown.at(0).format.underlineColor());
+    // Beside a mark, on "RESOURCES", no tooltip.
+    QCOMPARE(tooltipAt(box, middleOf(box, shown.at(2).cursor.selectionStart() - 8, 3)), QString());
+    QCOMPARE(box->window()->accessibleDescription(),
+             u"4 findings in the script; F8 goes to the next, Shift+F8 to the previous."_qs);
+
+    // Until the next check, a mark moves with its text.
+    QTextCursor typing(box->document()->findBlockByNumber(2));
+    typing.insertText(u"  "_qs);
+    QCOMPARE(box->extraSelections().at(2).cursor.selectedText(), u"i_ingot_x"_qs);
+
+    marksOf(t).setChecker([](const QString &) { return QList<Finding>{}; });
+    QVERIFY(marked.wait());
+    QVERIFY(box->extraSelections().isEmpty());
+    QCOMPARE(box->window()->accessibleDescription(), u"No findings in the script."_qs);
+}
+
+void TestFindingMarks::f8Order()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    ScriptWindow *window = t.shell.scriptWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker([](const QString &) { return eachKind(); });
+    window->setScriptText(text);
+    QVERIFY(marked.wait());
+    QPlainTextEdit *box = t.scriptBox();
+    const QList<FindingMarks::Mark> &marks = marksOf(t).marks();
+    const auto start = [&](int i) { return marks.at(i).place.selectionStart(); };
+
+    // From the Save button: the first press lands in the text.
+    window->control<QWidget>(u"cmdSave"_qs)->setFocus();
+    QCOMPARE(box->textCursor().position(), 0); // on the first mark, which F8 leaves behind
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        int mark;
+    } presses[] = {
+        {Qt::NoModifier, 1},    {Qt::NoModifier, 2},    {Qt::NoModifier, 3},
+        {Qt::NoModifier, 0},    // round to the first
+        {Qt::ShiftModifier, 3}, // and back round to the last
+        {Qt::ShiftModifier, 2}, {Qt::ShiftModifier, 1}, {Qt::ShiftModifier, 0},
+    };
+    for (const auto &press : presses) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_F8, press.modifiers);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(box->textCursor().position(), start(press.mark));
+        QVERIFY(!box->textCursor().hasSelection());
+        QCOMPARE(QToolTip::text(), marks.at(press.mark).message);
+    }
+
+    // Between two marks, by hand: the next and the previous from there.
+    QTextCursor between = box->textCursor();
+    between.setPosition(start(2) - 1);
+    box->setTextCursor(between);
+    QTest::keyClick(window->windowHandle(), Qt::Key_F8);
+    QCOMPARE(box->textCursor().position(), start(2));
+    box->setTextCursor(between);
+    QTest::keyClick(window->windowHandle(), Qt::Key_F8, Qt::ShiftModifier);
+    QCOMPARE(box->textCursor().position(), start(1));
+}
+
+void TestFindingMarks::outrunCheckDropped()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    t.shell.scriptWindow()->setScriptText(u"NAME=a"_qs);
+    GatedChecker gated;
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker(gated.checker());
+    QVERIFY(gated.entered.tryAcquire(1, 5000)); // checking "NAME=a"
+
+    // Typed while it runs: its result is for a text no longer shown.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_B);
+    // Two more checks asked for before the first ends: only the last runs.
+    marksOf(t).checkNow();
+    marksOf(t).checkNow();
+    gated.gate.release(2);
+    QVERIFY(gated.entered.tryAcquire(1, 5000));
+    QTRY_COMPARE(gated.returned.load(), 2);
+    QVERIFY(marked.wait());
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(gated.calls.load(), 2);
+    QCOMPARE(marksOf(t).marks().size(), 1);
+    QCOMPARE(marksOf(t).marks().constFirst().message, u"NAME=ab"_qs);
+    QVERIFY(gated.offMainThread);
+
+    // Typing while a check runs, then nothing: the outrun result never
+    // shows, the one for the new text does.
+    marksOf(t).checkNow();
+    QVERIFY(gated.entered.tryAcquire(1, 5000));
+    QTest::keyClick(box, Qt::Key_C);
+    gated.gate.release();
+    QTRY_COMPARE(gated.returned.load(), 3);
+    QTRY_VERIFY(gated.entered.available() > 0); // the check after the pause
+    gated.entered.acquire();
+    QCOMPARE(marked.size(), 1);
+    QCOMPARE(marksOf(t).marks().constFirst().message, u"NAME=ab"_qs);
+    gated.gate.release();
+    QVERIFY(marked.wait());
+    QCOMPARE(marksOf(t).marks().constFirst().message, u"NAME=abc"_qs);
+}
+
+void TestFindingMarks::programTextCheckedAtOnce_data()
+{
+    QTest::addColumn<bool>("switchServer");
+    QTest::newRow("a text set by the program") << false;
+    QTest::newRow("a switch of server rewriting the text") << true;
+}
+
+void TestFindingMarks::programTextCheckedAtOnce()
+{
+    QFETCH(bool, switchServer);
+    TestShell t;
+    t.shell.setServer(Server::Sphere55i);
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    GatedChecker gated;
+    marksOf(t).setChecker(gated.checker());
+    QVERIFY(gated.entered.tryAcquire(1, 5000));
+    gated.gate.release();
+    QTRY_COMPARE(gated.returned.load(), 1);
+
+    // No event loop runs in between, so no pause for typing could have
+    // ended: the check started with the text.
+    if (switchServer)
+        t.shell.setServer(Server::SourceX);
+    else
+        t.shell.scriptWindow()->setScriptText(u"NAME=x"_qs);
+    QVERIFY(gated.entered.tryAcquire(1, 5000));
+    gated.gate.release();
+    QTRY_COMPARE(gated.returned.load(), 2);
+    QTRY_COMPARE(marksOf(t).marks().value(0).message, t.script());
+}
+
+void TestFindingMarks::typingChecksAfterAPause()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    GatedChecker gated;
+    gated.gate.release(100);
+    marksOf(t).setChecker(gated.checker());
+    QTRY_COMPARE(gated.returned.load(), 1);
+
+    box->setFocus();
+    QElapsedTimer lastKey;
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_C}) {
+        QTest::keyClick(box, key);
+        lastKey.start();
+        QTest::qWait(100);
+    }
+    QTRY_COMPARE(gated.returned.load(), 2);
+    const qint64 after = [&] {
+        const std::lock_guard lock(gated.mutex);
+        return lastKey.msecsTo(gated.callTimes.last());
+    }();
+    QVERIFY2(after >= FindingMarks::quietMs - 50, QByteArray::number(after));
+    QTest::qWait(FindingMarks::quietMs * 2);
+    QCOMPARE(gated.calls.load(), 2); // one check for the three keys
+    QTRY_COMPARE(marksOf(t).marks().constFirst().message, u"abc"_qs);
+}
+
+QTEST_MAIN(TestFindingMarks)
+#include "tst_findingmarks.moc"

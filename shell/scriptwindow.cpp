@@ -137,6 +137,37 @@ ScriptWindow::ScriptWindow(Shell &shell)
     connect(menuKey, &QShortcut::activated, this, [this, script] {
         showScriptMenu(script->cursorRect().bottomRight());
     });
+
+    // The marks check against the shard as it is now, for the file named:
+    // again when the shard is read anew, or once the name has been typed.
+    connect(&m_shell.shard(), &ShardWatcher::indexChanged, this, &ScriptWindow::updateMarks);
+    m_nameTyped.setSingleShot(true);
+    m_nameTyped.setInterval(FindingMarks::quietMs);
+    connect(&m_nameTyped, &QTimer::timeout, this, &ScriptWindow::updateMarks);
+    connect(control<QLineEdit>(QStringLiteral("txtName")), &QLineEdit::textChanged, &m_nameTyped,
+            qOverload<>(&QTimer::start));
+    updateMarks();
+}
+
+void ScriptWindow::updateMarks()
+{
+    const auto index = m_shell.shard().index();
+    const QString name = control<QLineEdit>(QStringLiteral("txtName"))->text();
+    const CheckTarget target{isWildcardName(name) ? QString() : QFileInfo(name).absoluteFilePath(),
+                             m_shell.generatedName()};
+    // A new text is checked by the marks themselves; only a new shard or a
+    // new file name needs a new checker.
+    if (index == m_marksIndex && (!index || (target.path == m_marksTarget.path
+                                             && target.typedName == m_marksTarget.typedName)))
+        return;
+    m_marksIndex = index;
+    m_marksTarget = target;
+    if (!index) {
+        m_marks->setChecker({});
+        return;
+    }
+    // Runs on the marks' worker: the index is never changed once read.
+    m_marks->setChecker([index, target](const QString &text) { return checkScript(text, index.get(), target); });
 }
 
 void ScriptWindow::showScriptMenu(const QPoint &at)

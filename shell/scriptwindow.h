@@ -6,6 +6,7 @@
 #include "shell.h"
 
 #include <QHash>
+#include <QTimer>
 
 #include <memory>
 
@@ -49,6 +50,9 @@ public:
     // Enabled once the text is saved into the shard and unchanged since.
     bool canHook();
     void hookIntoShard();
+
+    // Points the marks at the shard's latest index and the file named.
+    void updateMarks();
     void cmdClose_Click();
 
     // The findings marked on the text; the checker is set from outside.
@@ -76,4 +80,7 @@ private:
     QString m_savedPath;
     QByteArray m_savedText;
     FindingMarks *m_marks;
+    QTimer m_nameTyped; // the file's name, once typing it pauses
+    std::shared_ptr<const ShardIndex> m_marksIndex; // what the marks check against
+    CheckTarget m_marksTarget;
 };

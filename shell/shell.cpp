@@ -91,6 +91,7 @@ void Shell::setGeneratedScript(Window editor, const QString &text)
     // written under, for the check before a save.
     const auto *from = static_cast<const EditorWindow *>(window(editor));
     m_generated = Generated{editor, scriptWindow()->scriptText(), from->inputs().fields.value(u"txtName"_qs)};
+    scriptWindow()->updateMarks(); // under the name it was written with
 }
 
 void Shell::setServer(Server server)

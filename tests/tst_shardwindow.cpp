@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/shardwatcher.h"
 #include "shardcopy.h"
+#include "shell/findingmarks.h"
 #include "shell/shardprompts.h"
 #include "shell/startup.h"
 
@@ -97,6 +98,7 @@ private slots:
     void aNameThatGivesNoScriptNameIsSaid();
     void successSaysTheLineToAdd();
     void hookIsOfferedForATextSavedIntoTheShard();
+    void marksComeFromTheShard();
 
 private:
     QTemporaryDir m_settings;
@@ -366,6 +368,34 @@ void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
     answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(again)});
     QCOMPARE(again.title, u"Great!"_qs);
     QCOMPARE(fileBytes(target), onDisk);
+}
+
+// The marks in the text are the findings of the shard chosen, for the file
+// named; with no shard folder there are none.
+void TestShardWindow::marksComeFromTheShard()
+{
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(QString::fromUtf8(metalText(u"Gold"_qs)));
+    const FindingMarks &marks = t.shell.scriptWindow()->findingMarks();
+    t.shell.setScriptsFolder(copy.stock);
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.marks().isEmpty(), 10000);
+    const FindingMarks::Mark &first = marks.marks().first();
+    QCOMPARE(first.kind, Finding::Kind::Clash);
+    QCOMPARE(first.place.selectedText(), u"i_ore_gold"_qs);
+    QCOMPARE(first.message, u"`i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
+
+    // A file named inside the defining file is replaced, not clashed with.
+    setName(t, copy.stock + u"/items/i_provisions_ore.scp"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(marks.marks().cbegin(), marks.marks().cend(),
+                                          [](const FindingMarks::Mark &m) { return m.place.selectedText() == u"i_ore_gold"; }),
+                             5000);
+
+    t.shell.setScriptsFolder({});
+    QTRY_VERIFY_WITH_TIMEOUT(marks.marks().isEmpty(), 5000);
 }
 
 QTEST_MAIN(TestShardWindow)

@@ -99,6 +99,8 @@ int main(int argc, char *argv[])
             return finish(runGenerate(commandLine.generate));
         case CommandLine::Action::Hook:
             return finish(runHook(commandLine.hook));
+        case CommandLine::Action::Check:
+            return finish(runCheck(commandLine.check));
         case CommandLine::Action::RunWindows:
             break;
         }

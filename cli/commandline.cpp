@@ -191,6 +191,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return c;
+    if (positional.first() == u"check" || positional.first() == u"hook")
+        return refuse(tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
+                          .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
         return refuse(tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
                          "Try \"%2 --help\".")

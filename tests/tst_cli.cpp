@@ -176,6 +176,7 @@ void TestCli::options_data()
     using A = CommandLine::Action;
     QTest::newRow("nothing") << QStringList{} << int(A::RunWindows) << "";
     QTest::newRow("--server source-x") << QStringList{"--server", "source-x"} << int(A::RunWindows) << "";
+    QTest::newRow("--scripts for the windows") << QStringList{"--scripts", "."} << int(A::RunWindows) << "";
     QTest::newRow("--help") << QStringList{"--help"} << int(A::Print) << "--server <server>";
     QTest::newRow("-v") << QStringList{"-v"} << int(A::Print) << "kestrith 1.0\n";
     QTest::newRow("generate --help") << QStringList{"generate", "--help"} << int(A::Print) << "--set <field=value>";
@@ -185,6 +186,11 @@ void TestCli::options_data()
                                 << "Unknown server \"56\"; choose one of: 55i, source-x.";
     QTest::newRow("server without value") << QStringList{"--server"} << int(A::Refuse) << "Missing value";
     QTest::newRow("unknown command") << QStringList{"make"} << int(A::Refuse) << "Unknown command \"make\"";
+    QTest::newRow("check after an option") << QStringList{"--scripts", ".", "check", "x.scp"} << int(A::Refuse)
+                                           << "\"check\" takes options of its own: name it first";
+    QTest::newRow("check --help") << QStringList{"check", "--help"} << int(A::Print) << "--scripts <folder>";
+    QTest::newRow("check without a file") << QStringList{"check", "--scripts", "."} << int(A::Refuse)
+                                          << "kestrith check: name the script files to check.";
     QTest::newRow("bad arrow") << QStringList{"generate", "bows", "Bow", "--arrow", "maybe"} << int(A::Refuse)
                                << "--arrow: \"maybe\" is neither yes nor no.";
     QTest::newRow("--set without =") << QStringList{"generate", "ores", "--set", "txtName"} << int(A::Refuse)
@@ -215,8 +221,10 @@ void TestCli::options()
     QCOMPARE(int(c.action), action);
     const QString text = c.action == CommandLine::Action::Refuse ? c.error : c.output;
     QVERIFY2(text.contains(says), qPrintable(text));
+    if (const qsizetype at = args.indexOf(u"--scripts"_qs); at >= 0 && c.action != CommandLine::Action::Refuse)
+        QCOMPARE(c.scripts, std::optional<QString>(args.at(at + 1)));
     if (c.action == CommandLine::Action::Refuse) {
-        QVERIFY(c.error.startsWith(u"kestrith: "));
+        QVERIFY(c.error.startsWith(u"kestrith: ") || c.error.startsWith(u"kestrith check: "));
         verifyOneVisibleLine(c.error);
     }
 }

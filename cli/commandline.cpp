@@ -2,6 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "core/shardindex.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -92,6 +93,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return c;
     }
 
+    if (arguments.value(1) == u"check") {
+        const CheckCommand check = parseCheckCommand(arguments);
+        CommandLine c;
+        c.action = check.action == CheckCommand::Action::Run     ? CommandLine::Action::Check
+                 : check.action == CheckCommand::Action::Print ? CommandLine::Action::Print
+                                                               : CommandLine::Action::Refuse;
+        (c.action == CommandLine::Action::Refuse ? c.error : c.output) = check.text;
+        c.check = check.request;
+        c.scripts = check.request.scripts;
+        return c;
+    }
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
         tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
@@ -105,8 +118,13 @@ CommandLine parseCommandLine(const QStringList &arguments)
         tr("Write scripts for this server in this run: %1. Without it, the choice last made in the "
            "script window's menu holds (55i at first).").arg(serverChoices()),
         tr("server"));
-    parser.addOptions({help, version, server});
+    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder in this run, the one that holds "
+                                                       "spheretables.scp. Without it, the folder last chosen in the "
+                                                       "script window's menu holds."),
+                                     tr("folder"));
+    parser.addOptions({help, version, server, scripts});
     parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file; "
+                                                   "check: the findings for existing scripts; "
                                                    "hook: make a script's metal reachable in the shard."),
                                  tr("[command]"));
 
@@ -127,9 +145,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                                  "and default text."));
     const QCommandLineOption hook(u"hook"_qs, tr("Then hook the saved file into the shard, as \"%1 hook\" does "
                                                  "(needs -o and --scripts).").arg(AppInfo::executable()));
-    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
-                                                       "spheretables.scp."),
-                                     tr("folder"));
+    const QCommandLineOption allowRedefine(u"allow-redefine"_qs,
+                                           tr("Write the script even though it defines names the shard already "
+                                              "defines (the server then replaces them)."));
     const auto isGenerate = [&parser] {
         return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
     };
@@ -143,7 +161,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
                                      tr("[entry]"));
         parser.addOptions({name, colour, set, arrow, output, list});
-        parser.addOptions({hook, scripts});
+        parser.addOptions({allowRedefine, hook});
     }
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
@@ -165,11 +183,20 @@ CommandLine parseCommandLine(const QStringList &arguments)
         if (!c.server)
             return refuse(tr("Unknown server \"%1\"; choose one of: %2.").arg(value, serverChoices()));
     }
+    if (parser.isSet(scripts)) {
+        c.scripts = parser.value(scripts);
+        if (const QString problem = ShardIndex::folderProblem(*c.scripts); !problem.isEmpty())
+            return refuse(u"--scripts: "_qs + problem);
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return c;
+    if (positional.first() == u"check" || positional.first() == u"hook")
+        return refuse(tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
+                          .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(tr("Unknown command \"%1\"; the commands are \"generate\" and \"hook\". Try \"%2 --help\".")
+        return refuse(tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
+                         "Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 
     c.action = CommandLine::Action::Generate;
@@ -206,7 +233,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(output) && parser.value(output) != u"-")
         g.outputFile = parser.value(output);
     g.hook = parser.isSet(hook);
-    if (parser.isSet(scripts))
-        g.scripts = parser.value(scripts);
+    g.allowRedefine = parser.isSet(allowRedefine);
+    g.scripts = c.scripts;
     return c;
 }

@@ -5,6 +5,7 @@
 // display included.
 
 #include "core/server.h"
+#include "check.h"
 #include "generate.h"
 #include "hook.h"
 
@@ -23,13 +24,16 @@ struct CommandLine
         Refuse,     // print error to standard error and end with status 2
         Generate,   // run `kestrith generate` with the request below
         Hook,       // run `kestrith hook` with the request below
+        Check,      // run `kestrith check` with the request below
     };
     Action action = Action::RunWindows;
     QString output;                // Print: the text, ending in a line break
     QString error;                 // Refuse: one line, ending in a line break
     std::optional<Server> server;  // --server, for this run only
+    std::optional<QString> scripts; // --scripts: the shard's scripts folder, for this run only
     GenerateRequest generate;
     HookRequest hook;
+    CheckRequest check;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

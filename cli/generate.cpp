@@ -2,13 +2,16 @@
 
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "core/findings.h"
 #include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"
+#include "check.h"
 #include "hook.h"
 #include "generators/editors.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 
@@ -278,12 +281,38 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
             !why.isEmpty())
             return {2, {}, prefix + why + u'\n'};
     }
+
+    // What the server would make of the text, before anything is written.
+    const ShardChoice shard = chooseShard(request.scripts);
+    if (!shard.refusal.isEmpty())
+        return {2, {}, prefix + FieldText::shown(shard.refusal) + u'\n'};
+    QString said;
+    if (!shard.warning.isEmpty())
+        said += prefix + u"warning: "_qs + FieldText::shown(shard.warning) + u'\n';
+    if (shard.index) {
+        const QString target = request.outputFile.value_or(QString());
+        const QString shown = target.isEmpty() ? tr("<standard output>") : QDir::toNativeSeparators(target);
+        bool clashes = false;
+        for (const Finding &f : checkScript(*script, shard.index.get(), {target, request.name.value_or(QString())})) {
+            const bool refused = f.kind == Finding::Kind::Clash && !request.allowRedefine;
+            clashes |= refused;
+            said += prefix + (refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown) + u'\n';
+        }
+        if (clashes)
+            return {2, {}, said + prefix + tr("nothing was written: the shard already defines these names, and "
+                                              "the server would replace its own with them. Choose another --name, "
+                                              "or give --allow-redefine to write them anyway.") + u'\n'};
+    }
+
     if (!request.outputFile)
-        return {0, script->toLocal8Bit(), {}};
+        return {0, script->toLocal8Bit(), said};
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
-        return {1, {}, prefix + FieldText::shown(saved.message) + u'\n'};
-    if (request.hook)
-        return runHook({{*request.outputFile}, *request.scripts, HookRequest().weightTenths, false});
-    return {0, {}, {}};
+        return {1, {}, said + prefix + FieldText::shown(saved.message) + u'\n'};
+    if (request.hook) {
+        GenerateOutcome hooked = runHook({{*request.outputFile}, *request.scripts, HookRequest().weightTenths, false});
+        hooked.error.prepend(said);
+        return hooked;
+    }
+    return {0, {}, said};
 }

@@ -31,17 +31,25 @@ struct GenerateRequest
     std::optional<Server> server;  // for this run; else the remembered one
     std::optional<QString> outputFile; // -o; without it the text goes to standard output
     bool hook = false;              // --hook: hook the saved file into the shard (cli/hook.h)
-    std::optional<QString> scripts; // --scripts: the shard's scripts folder
+    // --scripts: the shard's scripts folder, to check the text against and to
+    // hook into; without it the text is checked against the folder remembered
+    // from the window (--hook needs it named).
+    std::optional<QString> scripts;
+    bool allowRedefine = false; // --allow-redefine: names the shard defines do not stop the write
 };
 
 struct GenerateOutcome
 {
     int exitCode = 0;
     QByteArray out; // for standard output, exactly these bytes
-    QString error;  // for standard error: one line, ending in a line break
+    QString error;  // for standard error: lines, each ending in a line break
 };
 
-// Builds the script (or the listing) and, with an output file, saves it.
+// Builds the script (or the listing), checks it against the shard when there
+// is one, and, with an output file, saves it. Every finding is one line on
+// standard error, "kestrith generate: warning: FILE:LINE:COLUMN: message";
+// a name the shard already defines is an "error:" and nothing is written
+// (status 2), unless allowRedefine.
 GenerateOutcome runGenerate(const GenerateRequest &request);
 
 // The script text alone, as the windows would write it; nothing when the

@@ -1,5 +1,6 @@
 #include "findings.h"
 
+#include "fieldtext.h"
 #include "scriptname.h"
 #include "scriptparse.h"
 #include "shardindex.h"
@@ -199,13 +200,30 @@ private:
             tr("`%1` is defined neither in the shard nor in this text.").arg(word.text));
     }
 
+    // An entry of a list such as RESOURCES or SKILLMAKE: an amount and a
+    // name, in either order, as the server reads them ("10 i_ingot_fire",
+    // "blacksmithing 90.0"); a leading letter means the name comes first.
+    struct Entry
+    {
+        std::optional<Part> name, amount;
+    };
+    static Entry entryOf(const QList<Part> &words)
+    {
+        if (words.isEmpty())
+            return {};
+        if (words.size() == 1)
+            return {words[0], std::nullopt};
+        const bool nameFirst = words[0].text.front().isLetter();
+        return nameFirst ? Entry{words[0], words[1]} : Entry{words[1], words[0]};
+    }
+
     // "10  i_ingot_fire", "i_ore_fire", "2 i_a, 3 i_b": the item of each entry.
     void resourceList(const Line &l)
     {
         for (const Part &entry : split(l.value, 0, u',')) {
             const QList<Part> words = split(entry.text, entry.at, u' ', true);
-            if (!words.isEmpty())
-                used(l, words.last());
+            if (const Entry e = entryOf(words); e.name)
+                used(l, *e.name);
         }
     }
 
@@ -235,7 +253,10 @@ private:
             const qsizetype close = l.value.indexOf(u'}', open);
             if (close < 0)
                 break;
-            const QList<Part> parts = split(QStringView(l.value).mid(open + 1, close - open - 1), open + 1, u' ', true);
+            if (const qsizetype inner = l.value.indexOf(u'{', open + 1); inner >= 0 && inner < close)
+                continue; // "{{2 101} 1, ...}": the inner brace is the range
+            // The server parts the numbers by blanks or commas: {5 13}, {5, 13}.
+            const QList<Part> parts = split(QStringView(l.value).mid(open + 1, close - open - 1), open + 1, u',', true);
             if (parts.size() == 2)
                 range(l, parts[0], parts[1], open, close - open + 1);
         }
@@ -272,11 +293,11 @@ private:
             } else if (isKey(l, QLatin1StringView("RESOURCES")) || isKey(l, QLatin1StringView("RESSOURCES"))) {
                 resourceList(l);
             } else if (isKey(l, QLatin1StringView("SKILLMAKE"))) {
-                // "blacksmithing 90.0", "mining 75.0, t_forge": the number after each skill.
+                // "blacksmithing 90.0", "20.0 mining", "mining 75.0, t_forge": each skill's number.
                 for (const Part &entry : split(l.value, 0, u',')) {
                     const QList<Part> w = split(entry.text, entry.at, u' ', true);
                     if (w.size() == 2)
-                        skill(l, w[1]);
+                        skill(l, *entryOf(w).amount);
                 }
             } else if (isKey(l, QLatin1StringView("COLOR")) && words.size() == 1 && !l.value.startsWith(u'{')) {
                 const Part &c = words.first();
@@ -311,4 +332,15 @@ private:
 QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target)
 {
     return Checker(index, target).run(text);
+}
+
+QString findingLine(const Finding &finding, const QString &fileName)
+{
+    QString place = fileName;
+    if (finding.line > 0) {
+        place += u':' + QString::number(finding.line);
+        if (finding.column > 0 || finding.length > 0)
+            place += u':' + QString::number(finding.column + 1);
+    }
+    return FieldText::shown(place + u": "_qs + finding.message);
 }

@@ -41,3 +41,9 @@ struct CheckTarget
 // index may be null (no shard folder): then only values the server would
 // misread are found, and the name (typedName).
 QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target);
+
+// The finding as one line that a user and an editor both read, in the form
+// compilers use: "FILE:LINE:COLUMN: message" (the column counted from 1),
+// "FILE:LINE: message" for a whole line, "FILE: message" for the whole file.
+// Characters that would break the line are written out (FieldText::shown).
+QString findingLine(const Finding &finding, const QString &fileName);

@@ -163,18 +163,8 @@ struct ShardReader
     {
         Walk w;
         const QFileInfo top(root);
-        if (!top.exists()) {
-            w.error = tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(root));
+        if (w.error = ShardIndex::folderProblem(root); !w.error.isEmpty())
             return w;
-        }
-        if (!top.isDir()) {
-            w.error = tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(root));
-            return w;
-        }
-        if (!top.isReadable() || !top.isExecutable()) {
-            w.error = tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(root));
-            return w;
-        }
         QSet<QString> seen{top.canonicalFilePath()};
         QList<QString> pending{QString()}; // relative folders, "" or ending in '/'
         int entries = 0;
@@ -370,6 +360,18 @@ struct ShardReader
         }
     }
 };
+
+QString ShardIndex::folderProblem(const QString &folder)
+{
+    const QFileInfo top(folder);
+    if (!top.exists())
+        return tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+    if (!top.isDir())
+        return tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(folder));
+    if (!top.isReadable() || !top.isExecutable())
+        return tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(folder));
+    return {};
+}
 
 std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
 {

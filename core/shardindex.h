@@ -26,6 +26,11 @@ public:
     // Reads the folder now. folder may be relative; the index keeps it absolute.
     static std::shared_ptr<const ShardIndex> read(const QString &folder);
 
+    // Why folder cannot be a scripts folder at all (it does not exist, is a
+    // file or cannot be read), as read() would say it; empty when it can be.
+    // Looks only at the folder itself.
+    static QString folderProblem(const QString &folder);
+
     QString folder() const { return m_folder; }
     // Why nothing could be read at all ("The folder ... does not exist."), or empty.
     QString error() const { return m_error; }

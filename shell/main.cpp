@@ -99,6 +99,8 @@ int main(int argc, char *argv[])
             return finish(runGenerate(commandLine.generate));
         case CommandLine::Action::Hook:
             return finish(runHook(commandLine.hook));
+        case CommandLine::Action::Check:
+            return finish(runCheck(commandLine.check));
         case CommandLine::Action::RunWindows:
             break;
         }
@@ -106,6 +108,6 @@ int main(int argc, char *argv[])
 
     const auto app = openDisplay(argc, argv);
     Shell shell;
-    startKestrith(shell, commandLine.server);
+    startKestrith(shell, commandLine.server, commandLine.scripts);
     return QApplication::exec();
 }

@@ -66,12 +66,6 @@ std::optional<QString> askFolder(QWidget *parent, const QString &current)
     return folder;
 }
 
-QString findingLine(const Finding &finding, const QString &fileName)
-{
-    const QString where = finding.line > 0 ? fileName + u':' + QString::number(finding.line) : fileName;
-    return where + u": "_qs + finding.message;
-}
-
 bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &findings)
 {
     QMessageBox box(parent);

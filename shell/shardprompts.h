@@ -30,10 +30,6 @@ QString folderProblem(const QString &folder);
 // default and writes nothing.
 bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &findings);
 
-// One finding as a line of the question: "fire.scp:3: message", or
-// "fire.scp: message" when it is about the whole file.
-QString findingLine(const Finding &finding, const QString &fileName);
-
 // What the menu says of the shard: the folder and how far its reading is.
 QString status(const ShardWatcher &shard);
 

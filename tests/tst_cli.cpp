@@ -1,10 +1,14 @@
 // The command line: its options, and `kestrith generate` checked against the
 // families' own builders in-process, against the real windows, and as a real
-// process without a display (exit status, standard output's bytes, -o).
+// process without a display (exit status, standard output's bytes, -o);
+// the findings against the stock Source-X pack before generate writes, and
+// `kestrith check`.
 
 #include "cli/commandline.h"
 #include "core/fieldtext.h"
+#include "core/findings.h"
 #include "generators/editors.h"
+#include "shardcopy.h"
 #include "testsupport.h"
 
 #include <QLineEdit>
@@ -14,6 +18,8 @@
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -123,6 +129,7 @@ class TestCli : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void options_data();
     void options();
     void generateWritesWhatTheBuildersWrite_data();
@@ -140,7 +147,26 @@ private slots:
     void settingsFile_data();
     void settingsFile();
     void noFontIsSaid();
+    void findingLines_data();
+    void findingLines();
+    void generateChecksAgainstTheShard_data();
+    void generateChecksAgainstTheShard();
+    void badScriptsFolders_data();
+    void badScriptsFolders();
+    void theRememberedFolderHolds();
+    void checkExistingFiles();
+    void checkSaysAFileItCannotRead_data();
+    void checkSaysAFileItCannotRead();
+
+private:
+    QTemporaryDir m_config; // the in-process runs' settings: none remembered
 };
+
+void TestCli::initTestCase()
+{
+    // In-process runs read the settings too: never the user's own.
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+}
 
 void TestCli::options_data()
 {
@@ -150,6 +176,7 @@ void TestCli::options_data()
     using A = CommandLine::Action;
     QTest::newRow("nothing") << QStringList{} << int(A::RunWindows) << "";
     QTest::newRow("--server source-x") << QStringList{"--server", "source-x"} << int(A::RunWindows) << "";
+    QTest::newRow("--scripts for the windows") << QStringList{"--scripts", "."} << int(A::RunWindows) << "";
     QTest::newRow("--help") << QStringList{"--help"} << int(A::Print) << "--server <server>";
     QTest::newRow("-v") << QStringList{"-v"} << int(A::Print) << "kestrith 1.0\n";
     QTest::newRow("generate --help") << QStringList{"generate", "--help"} << int(A::Print) << "--set <field=value>";
@@ -159,6 +186,11 @@ void TestCli::options_data()
                                 << "Unknown server \"56\"; choose one of: 55i, source-x.";
     QTest::newRow("server without value") << QStringList{"--server"} << int(A::Refuse) << "Missing value";
     QTest::newRow("unknown command") << QStringList{"make"} << int(A::Refuse) << "Unknown command \"make\"";
+    QTest::newRow("check after an option") << QStringList{"--scripts", ".", "check", "x.scp"} << int(A::Refuse)
+                                           << "\"check\" takes options of its own: name it first";
+    QTest::newRow("check --help") << QStringList{"check", "--help"} << int(A::Print) << "--scripts <folder>";
+    QTest::newRow("check without a file") << QStringList{"check", "--scripts", "."} << int(A::Refuse)
+                                          << "kestrith check: name the script files to check.";
     QTest::newRow("bad arrow") << QStringList{"generate", "bows", "Bow", "--arrow", "maybe"} << int(A::Refuse)
                                << "--arrow: \"maybe\" is neither yes nor no.";
     QTest::newRow("--set without =") << QStringList{"generate", "ores", "--set", "txtName"} << int(A::Refuse)
@@ -189,8 +221,10 @@ void TestCli::options()
     QCOMPARE(int(c.action), action);
     const QString text = c.action == CommandLine::Action::Refuse ? c.error : c.output;
     QVERIFY2(text.contains(says), qPrintable(text));
+    if (const qsizetype at = args.indexOf(u"--scripts"_qs); at >= 0 && c.action != CommandLine::Action::Refuse)
+        QCOMPARE(c.scripts, std::optional<QString>(args.at(at + 1)));
     if (c.action == CommandLine::Action::Refuse) {
-        QVERIFY(c.error.startsWith(u"kestrith: "));
+        QVERIFY(c.error.startsWith(u"kestrith: ") || c.error.startsWith(u"kestrith check: "));
         verifyOneVisibleLine(c.error);
     }
 }
@@ -342,6 +376,7 @@ void TestCli::helpFitsEightyColumns_data()
     QTest::addColumn<QStringList>("args");
     QTest::newRow("--help") << QStringList{"--help"};
     QTest::newRow("generate --help") << QStringList{"generate", "--help"};
+    QTest::newRow("check --help") << QStringList{"check", "--help"};
 }
 
 void TestCli::helpFitsEightyColumns()
@@ -651,6 +686,315 @@ void TestCli::noFontIsSaid()
     const QByteArray line = err.mid(err.indexOf("kestrith: no font")).split('\n').first();
     QVERIFY2(line.contains("Verdana") && line.contains("MS Sans Serif") && line.contains("fonts-dejavu-core"),
              line.constData());
+}
+
+void TestCli::findingLines_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the whole file") << 0 << 0 << 0 << "Not loaded." << "fire.scp" << "fire.scp: Not loaded.";
+    QTest::newRow("a whole line") << 3 << 0 << 0 << "Odd." << "fire.scp" << "fire.scp:3: Odd.";
+    QTest::newRow("a word: the column counts from 1") << 2 << 9 << 10 << "Clash." << "fire.scp" << "fire.scp:2:10: Clash.";
+    QTest::newRow("a word at the start") << 5 << 0 << 4 << "Clash." << "a b.scp" << "a b.scp:5:1: Clash.";
+    QTest::newRow("a line break stays one line") << 1 << 0 << 2 << u"x\u2028y"_qs << "a\nb.scp"
+                                                 << "a\\nb.scp:1:1: xU+2028y";
+}
+
+void TestCli::findingLines()
+{
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    QFETCH(QString, message);
+    QFETCH(QString, file);
+    QFETCH(QString, expected);
+    QCOMPARE(findingLine({Finding::Kind::Clash, line, column, length, message}, file), expected);
+}
+
+namespace {
+
+const QString stockShard = QStringLiteral(KESTRITH_STOCK_SHARD);
+
+// A writable copy of the stock pack, with custom/ loaded or not.
+QString stockCopy(const QTemporaryDir &dir, bool customLoaded)
+{
+    const QString copy = dir.filePath(u"scripts"_qs);
+    copyTree(stockShard, copy);
+    QDir(copy).mkdir(u"custom"_qs);
+    if (customLoaded) {
+        QByteArray tables = readFile(copy + u"/spheretables.scp"_qs);
+        tables.replace("\n//custom/", "\ncustom/");
+        writeFile(copy + u"/spheretables.scp"_qs, tables);
+    }
+    return copy;
+}
+
+QStringList linesOf(const QString &text)
+{
+    QStringList lines = text.split(u'\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+void TestCli::generateChecksAgainstTheShard_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("target"); // outside, stdout, custom (not loaded), loaded (custom/ enabled)
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("clashes"); // the names refused, every one
+    QTest::addColumn<QStringList>("says");    // lines of standard error (%T: the target); none: it is empty
+    const QStringList gold{"generate", "metal", "--name", "Gold", "--server", "source-x"};
+    QTest::newRow("Gold clashes") << gold << "outside" << 2 << QStringList{"i_ore_gold", "i_ingot_gold", "mr_gold"}
+        << QStringList{"error: %T:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85",
+                       "error: %T:15:10: `i_ingot_gold` is already defined in items/i_provisions_ore.scp:289",
+                       "error: %T:30:17: `mr_gold` is already defined in core/regionresources.scp:180",
+                       "nothing was written: the shard already defines these names"};
+    QTest::newRow("Iron clashes") << QStringList{"generate", "metal", "--name", "Iron"} << "loaded" << 2
+                                  << QStringList{"i_ore_iron", "i_ingot_iron", "mr_iron"}
+                                  << QStringList{"`i_ingot_iron` is already defined in items/i_provisions_ore.scp:221"};
+    QTest::newRow("Dull Copper clashes, its helmet too")
+        << QStringList{"generate", "metal", "--name", "Dull Copper"} << "loaded" << 2
+        << QStringList{"i_ore_dull_copper", "i_ingot_dull_copper", "mr_dull_copper", "i_dull_copper_helmet"}
+        << QStringList{"`i_dull_copper_helmet` is already defined in "
+                       "items/material_nonbase/i_provisions_armor_color.scp:2106"};
+    QTest::newRow("Gold with --allow-redefine: written, the clashes said")
+        << gold + QStringList{"--allow-redefine"} << "loaded" << 0 << QStringList{}
+        << QStringList{"warning: %T:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"};
+    QTest::newRow("Fire: nothing to say in a loaded folder")
+        << QStringList{"generate", "metal", "--name", "Fire"} << "loaded" << 0 << QStringList{} << QStringList{};
+    QTest::newRow("Fire outside the shard") << QStringList{"generate", "metal", "--name", "Fire"} << "outside" << 0
+        << QStringList{} << QStringList{"warning: %T: %T is outside the shard's scripts folder, so the server never "
+                                        "loads it."};
+    QTest::newRow("custom/ is not loaded by the stock tables")
+        << QStringList{"generate", "metal", "--name", "Fire"} << "custom" << 0 << QStringList{}
+        << QStringList{"warning: %T: The server does not load custom/fire.scp: add the line custom/ to [RESOURCES] "
+                       "in spheretables.scp."};
+    QTest::newRow("an unknown ingot, to standard output")
+        << QStringList{"generate", "armor", "Chest", "--name", "Fire", "--set", "txtRessources=10  i_ingot_fyre"}
+        << "stdout" << 0 << QStringList{}
+        << QStringList{"warning: <standard output>:8:16: `i_ingot_fyre` is defined neither in the shard nor in "
+                       "this text."};
+}
+
+void TestCli::generateChecksAgainstTheShard()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QFETCH(QStringList, clashes);
+    QFETCH(QStringList, says);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir dir;
+    const QString shard = target == u"outside" || target == u"stdout" ? stockShard
+                                                                      : stockCopy(dir, target == u"loaded");
+    const QString file = target == u"outside" ? dir.filePath(u"fire.scp"_qs) : shard + u"/custom/fire.scp"_qs;
+    args << u"--scripts"_qs << shard;
+    if (target != u"stdout")
+        args << u"-o"_qs << file;
+    const CommandLine c = parsed(args);
+    QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
+    const GenerateOutcome outcome = runGenerate(c.generate);
+    const QStringList err = linesOf(outcome.error);
+    QCOMPARE(outcome.exitCode, status);
+
+    // Every line is one of the command's, and the errors are exactly the clashes.
+    QSet<QString> refused;
+    for (const QString &line : err) {
+        QVERIFY2(line.startsWith(u"kestrith generate: "), qPrintable(line));
+        verifyOneVisibleLine(line + u'\n');
+        static const QRegularExpression clash(u"^kestrith generate: error: .*?: `([a-z_]+)` is already defined in "_qs);
+        if (const QRegularExpressionMatch m = clash.match(line); m.hasMatch())
+            refused.insert(m.captured(1));
+        else
+            QVERIFY2(!line.contains(u": error: "), qPrintable(line));
+    }
+    QCOMPARE(refused, QSet<QString>(clashes.begin(), clashes.end()));
+    if (says.isEmpty())
+        QCOMPARE(outcome.error, QString());
+    for (QString said : says) {
+        said.replace(u"%T"_qs, file);
+        QVERIFY2(std::any_of(err.begin(), err.end(), [&said](const QString &l) { return l.contains(said); }),
+                 qPrintable(said + u"\nnot in:\n"_qs + outcome.error));
+    }
+
+    // Written when not refused, byte for byte what the command writes without a shard.
+    GenerateRequest plain = c.generate;
+    plain.scripts.reset();
+    plain.outputFile.reset();
+    const QByteArray text = runGenerate(plain).out;
+    QVERIFY(!text.isEmpty());
+    if (target == u"stdout")
+        QCOMPARE(outcome.out, status == 0 ? text : QByteArray());
+    else
+        QCOMPARE(readFile(file), status == 0 ? text : QByteArray("<unreadable>"));
+}
+
+void TestCli::badScriptsFolders_data()
+{
+    QTest::addColumn<QStringList>("args"); // before --scripts FOLDER
+    QTest::addColumn<QString>("kind");
+    const QStringList commands[] = {{}, {"generate", "ores", "-o", "out.scp"}, {"check", "in.scp"}};
+    const char *names[] = {"windows", "generate", "check"};
+    for (int i = 0; i < 3; ++i)
+        for (const char *kind : {"missing", "a file", "no permission"})
+            QTest::addRow("%s, %s", names[i], kind) << commands[i] << QString::fromLatin1(kind);
+}
+
+void TestCli::badScriptsFolders()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, kind);
+    QTemporaryDir work, config;
+    writeFile(work.filePath(u"in.scp"_qs), "[ITEMDEF i_x]\r\nCOLOR=1827");
+    QString folder = work.filePath(u"nowhere"_qs), says = u"does not exist"_qs;
+    if (kind == u"a file") {
+        folder = work.filePath(u"in.scp"_qs);
+        says = u"is a file, not a folder"_qs;
+    } else if (kind == u"no permission") {
+        folder = work.filePath(u"shut"_qs);
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, {});
+        if (QFileInfo(folder).isReadable()) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QSKIP("Running as root: every folder can be read.");
+        }
+        says = u"cannot be read (permission denied)"_qs;
+    }
+    const Run r = run(args + QStringList{u"--scripts"_qs, folder}, work.path(), config.path());
+    QFile::setPermissions(work.filePath(u"shut"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.status, 2);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.contains("--scripts: ") && r.err.contains(says.toUtf8()), r.err.constData());
+    QVERIFY(!QFile::exists(work.filePath(u"out.scp"_qs)));
+}
+
+void TestCli::theRememberedFolderHolds()
+{
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir work, config;
+    const auto remember = [&config](const QString &folder) {
+        writeFile(config.filePath(u"Kestrith/Kestrith.conf"_qs), "[General]\nscripts=" + folder.toUtf8() + '\n');
+    };
+    const QStringList gold{"generate", "metal", "--name", "Gold", "-o", "gold.scp"};
+
+    remember(stockShard);
+    Run r = run(gold, work.path(), config.path());
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("error: gold.scp:2:10: `i_ore_gold` is already defined"), r.err.constData());
+    QVERIFY(!QFile::exists(work.filePath(u"gold.scp"_qs)));
+
+    // --scripts is the shard for this run: one that defines no gold.
+    const QString bare = work.filePath(u"bare"_qs);
+    writeFile(bare + u"/spheretables.scp"_qs, "[RESOURCES]\r\nitems/\r\n");
+    r = run(gold + QStringList{u"--scripts"_qs, bare}, work.path(), config.path());
+    QCOMPARE(r.status, 0);
+    QVERIFY(!r.err.contains("error:"));
+    QVERIFY(QFile::exists(work.filePath(u"gold.scp"_qs)));
+    QVERIFY(QFile::remove(work.filePath(u"gold.scp"_qs)));
+
+    // A remembered folder that is gone is said, and the text written without a shard.
+    remember(work.filePath(u"gone"_qs));
+    r = run(gold, work.path(), config.path());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.err.count('\n'), 1);
+    QVERIFY2(r.err.startsWith("kestrith generate: warning: the scripts folder chosen in the window cannot be used"),
+             r.err.constData());
+    QVERIFY(QFile::exists(work.filePath(u"gold.scp"_qs)));
+}
+
+void TestCli::checkExistingFiles()
+{
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir work, config;
+    stockCopy(work, true);
+    writeFile(work.filePath(u"scripts/custom/fire.scp"_qs), metalText(u"Fire"_qs));
+    writeFile(work.filePath(u"scripts/custom/more/gold.scp"_qs), metalText(u"Gold"_qs));
+    writeFile(work.filePath(u"hue.scp"_qs), "[ITEMDEF i_hue]\nCOLOR=1827\n"); // LF only
+
+    // A file in the shard does not clash with itself.
+    Run r = run({"check", "scripts/custom/fire.scp", "--scripts", "scripts"}, work.path(), config.path());
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.status, 0);
+
+    // A folder stands for every script under it; only gold.scp has findings,
+    // and it is said that custom/more/ is not loaded.
+    r = run({"check", "scripts/custom", "--scripts", "scripts"}, work.path(), config.path());
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.err, QByteArray());
+    const QStringList lines = linesOf(QString::fromUtf8(r.out));
+    QVERIFY(!lines.isEmpty());
+    for (const QString &line : lines)
+        QVERIFY2(line.startsWith(u"scripts/custom/more/gold.scp:"), qPrintable(line));
+    QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp:2:10: `i_ore_gold` is already defined in "
+                            "items/i_provisions_ore.scp:85"_qs), r.out.constData());
+    QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp: The server does not load custom/more/gold.scp: add the "
+                            "line custom/more/ to [RESOURCES] in spheretables.scp."_qs), r.out.constData());
+
+    // Without a shard the values are still checked; a file outside the shard is said.
+    r = run({"check", "hue.scp"}, work.path(), config.path());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.out.startsWith("hue.scp:2:7: The colour 1827 is read as a decimal number"), r.out.constData());
+    r = run({"check", "hue.scp", "--scripts", "scripts"}, work.path(), config.path());
+    QVERIFY2(r.out.contains("hue.scp: hue.scp is outside the shard's scripts folder"), r.out.constData());
+
+    r = run({"check"}, work.path(), config.path());
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err, QByteArray("kestrith check: name the script files to check.\n"));
+}
+
+void TestCli::checkSaysAFileItCannotRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("no permission") << "no permission";
+#ifdef Q_OS_UNIX
+    QTest::newRow("a socket, which not even root can read") << "socket";
+#endif
+}
+
+void TestCli::checkSaysAFileItCannotRead()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"closed.scp"_qs), good = dir.filePath(u"good.scp"_qs);
+    writeFile(good, "[ITEMDEF i_good]\r\nCOLOR=0501");
+    if (kind == u"no permission") {
+        writeFile(file, "[ITEMDEF i_x]");
+        QFile::setPermissions(file, {});
+        if (QFile(file).open(QIODevice::ReadOnly))
+            QSKIP("Running as root: a file without read permission is still read.");
+    }
+#ifdef Q_OS_UNIX
+    if (kind == u"socket") {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(file);
+        if (s < 0 || size_t(path.size()) >= sizeof address.sun_path)
+            QSKIP("no socket here");
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QVERIFY(::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        ::close(s);
+    }
+#endif
+    const GenerateOutcome outcome = runCheck({{good, file}, std::nullopt});
+    QCOMPARE(outcome.exitCode, 1);
+    QCOMPARE(outcome.error, QString());
+    const QStringList lines = linesOf(QString::fromLocal8Bit(outcome.out));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QDir::toNativeSeparators(file) + u": cannot be read: "_qs), qPrintable(lines.first()));
 }
 
 QTEST_MAIN(TestCli)

@@ -384,9 +384,13 @@ private slots:
         QTest::newRow("no such folder") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR/nowhere"_qs} << 2
                                         << QString() << false;
         QTest::newRow("generate --hook")
-            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"--server"_qs, u"source-x"_qs,
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"--server"_qs, u"source-x"_qs,
                            u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
             << 0 << u"written: custom/ember.scp, "_qs + legacyMenus << true;
+        QTest::newRow("generate --hook, names the shard has: neither written nor hooked")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"--server"_qs, u"source-x"_qs,
+                           u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 2 << u"`i_ore_fire` is already defined in custom/fire.scp:2"_qs << false;
         QTest::newRow("generate --hook outside")
             << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"-o"_qs, u"OUTSIDE"_qs,
                            u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}

@@ -248,7 +248,7 @@ void TestShardWindow::saveAsksFirstListingTheFindings()
     // About the whole file first (the test's folder is outside the shard), then in text order.
     QVERIFY2(lines.at(0).startsWith(u"gold.scp: "_qs) && lines.at(0).contains(u"never loads it"_qs),
              qPrintable(lines.at(0)));
-    QCOMPARE(lines.at(1), u"gold.scp:2: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
+    QCOMPARE(lines.at(1), u"gold.scp:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
     QCOMPARE(lines.last(), u"and %1 more"_qs.arg(findings.size() - 10));
     if (answer == u"Cancel") {
         QVERIFY(!QFileInfo::exists(target));

@@ -1,0 +1,169 @@
+#include "check.h"
+
+#include "core/appinfo.h"
+#include "core/fieldtext.h"
+#include "core/findings.h"
+#include "core/settings.h"
+#include "core/shardindex.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("CheckCommand", text);
+}
+
+QString prefix()
+{
+    return AppInfo::executable() + u" check: "_qs;
+}
+
+CheckCommand refuse(const QString &why)
+{
+    CheckCommand c;
+    c.action = CheckCommand::Action::Refuse;
+    c.text = prefix() + FieldText::shown(why) + u'\n';
+    return c;
+}
+
+// Every .scp file under folder, at any depth, in the order of their paths.
+QStringList scriptsUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, {u"*.scp"_qs}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(u".scp", Qt::CaseInsensitive))
+            files.append(path);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The text as the server reads it: UTF-8, or Latin-1 when the bytes are not
+// UTF-8 (the names it checks are ASCII either way).
+QString decoded(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+} // namespace
+
+ShardChoice chooseShard(const std::optional<QString> &scripts)
+{
+    ShardChoice choice;
+    if (scripts) {
+        if (const QString problem = ShardIndex::folderProblem(*scripts); !problem.isEmpty()) {
+            choice.refusal = u"--scripts: "_qs + problem;
+            return choice;
+        }
+        choice.index = ShardIndex::read(*scripts);
+        if (!choice.index->error().isEmpty()) {
+            choice.refusal = u"--scripts: "_qs + choice.index->error();
+            choice.index.reset();
+        }
+        return choice;
+    }
+    const QString remembered = rememberedScriptsFolder();
+    if (remembered.isEmpty())
+        return choice;
+    choice.index = ShardIndex::read(remembered);
+    if (!choice.index->error().isEmpty()) {
+        choice.warning = tr("the scripts folder chosen in the window cannot be used (%1); "
+                            "checking without a shard.").arg(choice.index->error());
+        choice.index.reset();
+    }
+    return choice;
+}
+
+CheckCommand parseCheckCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        tr("Prints what the server would make of existing scripts, one finding a\n"
+           "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
+           "already defines, names used that nothing defines, values the server would\n"
+           "misread, and a file the server does not load. Status 1 when there is any\n"
+           "finding, 0 when there is none."));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
+    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
+                                                       "spheretables.scp. Without it, the folder chosen in the "
+                                                       "script window holds; with none, only the values are "
+                                                       "checked."),
+                                     tr("folder"));
+    parser.addOptions({help, scripts});
+    parser.addPositionalArgument(u"check"_qs, tr("The command."), u"check"_qs);
+    parser.addPositionalArgument(u"files"_qs, tr("The script files; a folder stands for every .scp file in it."),
+                                 tr("FILE..."));
+    if (!parser.parse(arguments))
+        return refuse(parser.errorText() + u' ' + tr("Try \"%1 check --help\".").arg(AppInfo::executable()));
+    if (parser.isSet(help)) {
+        CheckCommand c;
+        c.action = CheckCommand::Action::Print;
+        c.text = parser.helpText();
+        return c;
+    }
+    CheckCommand c;
+    c.request.files = parser.positionalArguments().mid(1);
+    if (c.request.files.isEmpty())
+        return refuse(tr("name the script files to check."));
+    if (parser.isSet(scripts))
+        c.request.scripts = parser.value(scripts);
+    return c;
+}
+
+GenerateOutcome runCheck(const CheckRequest &request)
+{
+    const ShardChoice shard = chooseShard(request.scripts);
+    if (!shard.refusal.isEmpty())
+        return {2, {}, prefix() + FieldText::shown(shard.refusal) + u'\n'};
+    QString err = shard.warning.isEmpty() ? QString() : prefix() + FieldText::shown(shard.warning) + u'\n';
+
+    QStringList lines;
+    QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
+    const auto checkFile = [&](const QString &path, const QString &shown) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            lines.append(FieldText::shown(shown + u": "_qs + tr("cannot be read: %1.").arg(f.errorString())));
+            return;
+        }
+        const QString text = decoded(f.readAll());
+        for (const Finding &finding : checkScript(text, shard.index.get(), {path, {}})) {
+            if (finding.kind == Finding::Kind::Note) {
+                if (notesSaid.contains(finding.message))
+                    continue;
+                notesSaid.insert(finding.message);
+            }
+            lines.append(findingLine(finding, shown));
+        }
+    };
+    for (const QString &file : request.files) {
+        if (!QFileInfo(file).isDir()) {
+            checkFile(file, QDir::toNativeSeparators(file));
+            continue;
+        }
+        const QStringList inside = scriptsUnder(file);
+        if (inside.isEmpty())
+            lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
+                                          + tr("the folder holds no .scp file to check.")));
+        for (const QString &path : inside)
+            checkFile(path, QDir::toNativeSeparators(path));
+    }
+    QString out;
+    for (const QString &line : std::as_const(lines))
+        out += line + u'\n';
+    return {lines.isEmpty() ? 0 : 1, out.toLocal8Bit(), err};
+}

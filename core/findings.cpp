@@ -109,6 +109,12 @@ bool isHexColour(QStringView s)
     return ok;
 }
 
+// COLOR=match_hair, COLOR=match_shirt: the hue of what the wearer has on.
+bool isMatchedHue(QStringView s)
+{
+    return s.startsWith(u"match_hair", Qt::CaseInsensitive) || s.startsWith(u"match_shirt", Qt::CaseInsensitive);
+}
+
 class Checker
 {
 public:
@@ -301,7 +307,9 @@ private:
                 }
             } else if (isKey(l, QLatin1StringView("COLOR")) && words.size() == 1 && !l.value.startsWith(u'{')) {
                 const Part &c = words.first();
-                if (looksLikeName(c.text))
+                if (isMatchedHue(c.text))
+                    ; // the wearer's hair or shirt colour, read by the server itself
+                else if (looksLikeName(c.text))
                     used(l, c); // a hue's name, such as color_o_gold
                 else if (!isHexColour(c.text))
                     add(Finding::Kind::Misread, l.line, l.valueColumn + c.at, c.text.size(),

@@ -131,10 +131,11 @@ open_editor cmdOres frmOres
 click "$editor" frmOres cmdGenerate
 code=$(window "Kestrith 1.0 Code Window") || fail "no script window"
 click "$code" frmCode txtScript
-# The menu's last entry is "Server"; its submenu opens on its first entry.
+# Below "Server" come the shard's entries, of which only "Shard scripts
+# folder…" is enabled with no folder chosen; the submenu opens on its first entry.
 xdotool key Menu
 sleep 0.4
-xdotool key Up Right
+xdotool key Up Up Right
 sleep 0.3
 xdotool key Down Return
 sleep 0.3

@@ -493,7 +493,10 @@ void TestShard::unknownNames()
                          "[REGIONRESOURCE mr_x]\r\n"
                          "REAP=i_own_ore2\r\n"
                          "[REGIONTYPE r_x t_rock]\r\n"
-                         "RESOURCES=50.0 mr_x, 2.0 mr_fyre"_qs;
+                         "RESOURCES=50.0 mr_x, 2.0 mr_fyre\r\n"
+                         "[CHARDEF c_x_vendor]\r\n"
+                         "COLOR=match_hair\r\n" // the server's own words for a hue
+                         "COLOR=MATCH_SHIRT"_qs;
     const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/x.scp"_qs, {}});
     QStringList unknown;
     for (const Finding &f : ofKind(findings, Finding::Kind::Unknown)) {

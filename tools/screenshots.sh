@@ -47,14 +47,31 @@ xdotool key ctrl+a type --delay 20 fire.scp
 sleep 0.3
 grab "$root/docs/ores-and-script.png" "$ores" "$code"
 
-# A whole metal pasted into the script window, read from the top. Gold's
-# ore is also defined by the stock scripts, so with a shard folder chosen its
-# header is marked as a clash; the pointer rests on it for the tooltip.
-"$build/kestrith" generate metal --name Gold --color 0501 | xclip -selection clipboard -i
+# A whole metal in the script window, read from the top, checked against a
+# copy of the stock shard: the file is named in its items/ folder, and one
+# ingot name is misspelt, so the ore's Tdata1 is marked as an unknown name;
+# the pointer rests on it for the tooltip.
+kill $app
+wait $app 2>/dev/null || true
+cp -r "$root/../shared/shards/scripts-x" "$work/scripts"
+chmod -R u+w "$work/scripts"
+(cd "$work/scripts" && exec "$build/kestrith" --scripts "$work/scripts") &
+app=$!
+menu=$(window "Kestrith 1.0")
+click "$menu" frmChoice cmdOres
+ores=$(window "Kestrith 1.0" "$menu")
+click "$ores" frmOres cmdGenerate
+code=$(window "Kestrith 1.0 Code Window")
+xdotool windowmove "$code" 20 20
+click "$code" frmCode txtName
+xdotool key ctrl+a type --delay 20 items/fire.scp
+"$build/kestrith" generate metal --name Fire --color 077a | sed '0,/Tdata1=i_ingot_fire/s//Tdata1=i_ingot_fyre/' \
+    | xclip -selection clipboard -i
 click "$code" frmCode txtScript
 xdotool key ctrl+a ctrl+v ctrl+Home
 read -r _ _ left top _ < <("$designpoint" frmCode txtScript)
-xdotool mousemove --window "$code" "$((left + 90))" "$((top + 24))"
+sleep 1
+xdotool mousemove --window "$code" "$((left + 70))" "$((top + 119))"
 sleep 1.5
 grab "$root/docs/script-colours.png" "$code"
 echo "wrote docs/menu.png, docs/ores-and-script.png and docs/script-colours.png"

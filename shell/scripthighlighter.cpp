@@ -216,11 +216,13 @@ void ScriptHighlighter::colourRest()
     QElapsedTimer slice;
     slice.start();
     m_layout->inPlace = false;
+    m_recolouring = true;
     QTextBlock block = m_restStart.block();
     while (block.isValid() && block.position() <= m_restEnd.position() && slice.elapsed() < restSliceMs) {
         rehighlightBlock(block);
         block = block.next();
     }
+    m_recolouring = false;
     m_layout->inPlace = true;
     if (block.isValid() && block.position() <= m_restEnd.position()) {
         m_restStart.setPosition(block.position());
@@ -253,7 +255,9 @@ bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_edit && event->type() == QEvent::PaletteChange && !m_settingPalette) {
         followPalette();
+        m_recolouring = true;
         rehighlight();
+        m_recolouring = false;
     }
     return QSyntaxHighlighter::eventFilter(watched, event);
 }

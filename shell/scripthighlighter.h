@@ -52,6 +52,11 @@ public:
 
     QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
 
+    // True while lines are coloured anew with no edit (the lines a big
+    // change left for later, or a new palette): what the document reports
+    // then is a change of the look only.
+    bool isRecolouring() const { return m_recolouring; }
+
     // c moved towards black or white, whichever is further from against,
     // just far enough to stand at ratio:1 from it (WCAG contrast).
     static QColor withContrast(const QColor &c, const QColor &against, double ratio);
@@ -75,6 +80,7 @@ private:
     ScriptLayout *m_layout;
     std::array<QTextCharFormat, tokenCount> m_formats;
     bool m_settingPalette = false;
+    bool m_recolouring = false;
     // The blocks of the change being coloured that wait for later.
     int m_deferFrom = -1, m_deferTo = -1;
     // What waits, from the first block to the start of the last.

@@ -118,8 +118,13 @@ ScriptWindow::ScriptWindow(Shell &shell)
     // First, as the highlighter gives the text box the document that
     // everything else then follows.
     auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
-    new ScriptHighlighter(script);
+    const auto *highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    // Any edit, undo and redo included, leaves the text last set behind.
+    connect(script->document(), &QTextDocument::contentsChange, this, [this, highlighter] {
+        if (!highlighter->isRecolouring())
+            m_setText.reset();
+    });
 
     connect(control<QPushButton>(QStringLiteral("cmdSave")), &QPushButton::clicked, this,
             &ScriptWindow::cmdSave_Click);
@@ -216,7 +221,9 @@ QString ScriptWindow::scriptText() const
     // The document keeps paragraphs (and Shift+Enter line separators) rather
     // than line ends; each becomes the CR LF of a script line. The raw text
     // keeps every other character, non-breaking spaces included.
-    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
+    // Taking megabytes out of a document that keeps its undo steps costs more
+    // than encoding them; the text as last set is at hand until an edit.
+    const QString raw = m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
     const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
     const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
     if (breaks == 0)
@@ -244,7 +251,9 @@ QByteArray ScriptWindow::scriptBytes() const
     // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
     // which are nothing else in its raw text, and whose three bytes each
     // become the two of CR LF, in place.
-    const QString raw = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
+    // Taking megabytes out of a document that keeps its undo steps costs more
+    // than encoding them; the text as last set is at hand until an edit.
+    const QString raw = m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
     // Half a surrogate pair is U+FFFD, as toLocal8Bit() writes it; toUtf8()
     // is much faster but writes '?'.
     QByteArray bytes = raw.isValidUtf16() ? raw.toUtf8() : QStringEncoder(QStringEncoder::System)(raw);
@@ -300,6 +309,7 @@ void ScriptWindow::replaceText(const QString &text)
     document->appendUndoItem(new HistoryMark(m_history, id));
     cursor.endEditBlock();
     step.after = document->toRawText();
+    m_setText = step.after;
     m_history->steps.emplace(id, std::move(step));
 }
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 class FindingMarks;
 
@@ -81,6 +82,8 @@ private:
     QByteArray m_savedText;
     FindingMarks *m_marks;
     QTimer m_nameTyped; // the file's name, once typing it pauses
+    // The document's raw text as the program last set it, until an edit.
+    std::optional<QString> m_setText;
     std::shared_ptr<const ShardIndex> m_marksIndex; // what the marks check against
     CheckTarget m_marksTarget;
 };

@@ -4,6 +4,8 @@
 
 #include "testsupport.h"
 
+#include "shell/scripthighlighter.h"
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
@@ -41,6 +43,8 @@ private slots:
     void undoKeepsTheLastTexts();
     void shownIsSaved_data();
     void shownIsSaved();
+    void everyEditIsSaved_data();
+    void everyEditIsSaved();
 };
 
 void TestScriptWindow::generateIsOneUndoableStep()
@@ -169,6 +173,69 @@ void TestScriptWindow::shownIsSaved()
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(t.script(), saved);
     QCOMPARE(box->document()->lineCount(), shownLines);
+}
+
+// A save takes the text as it was last set until an edit: whatever changed
+// since is saved, and a change of colours alone keeps the text.
+void TestScriptWindow::everyEditIsSaved_data()
+{
+    QTest::addColumn<int>("lines");  // of the text set
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("saved"); // its start, once edited
+    enum { none, typed, replaced, undone, palette };
+    QTest::newRow("as set") << 3 << int(none) << u"NAME=a\r\nNAME=b"_qs;
+    QTest::newRow("a key typed") << 3 << int(typed) << u"xNAME=a\r\n"_qs;
+    QTest::newRow("a character typed over one") << 3 << int(replaced) << u"xAME=a\r\n"_qs;
+    QTest::newRow("the new text undone") << 3 << int(undone) << u"before"_qs;
+    QTest::newRow("new colours for a new palette") << 3 << int(palette) << u"NAME=a\r\nNAME=b"_qs;
+    // Most of a long text is coloured after the window has painted.
+    QTest::newRow("a long text, coloured later, then typed over")
+        << 5 * ScriptHighlighter::shownAtOnce << int(replaced) << u"xAME=a\r\n"_qs;
+}
+
+void TestScriptWindow::everyEditIsSaved()
+{
+    QFETCH(int, lines);
+    QFETCH(int, edit);
+    QFETCH(QString, saved);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    ScriptWindow *window = t.shell.scriptWindow();
+    window->setScriptText(u"before"_qs);
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text.append(QStringLiteral("NAME=%1").arg(QChar(u'a' + i % 26)));
+    window->setScriptText(text.join(u"\r\n"_qs));
+    QTest::qWait(200); // the delayed colours are done
+    box->setFocus();
+    switch (edit) {
+    case 1:
+        QTest::keyClick(box, Qt::Key_X);
+        break;
+    case 2: {
+        QTextCursor one(box->document());
+        one.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        box->setTextCursor(one);
+        QTest::keyClick(box, Qt::Key_X);
+        break;
+    }
+    case 3:
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    case 4: {
+        QPalette dark = box->palette();
+        dark.setColor(QPalette::Base, Qt::black);
+        dark.setColor(QPalette::Text, Qt::white);
+        box->setPalette(dark);
+        break;
+    }
+    }
+    QTest::qWait(50);
+    const QByteArray bytes = window->scriptBytes();
+    QVERIFY2(bytes.startsWith(saved.toUtf8()), bytes.left(40).constData());
+    QCOMPARE(bytes, t.script().toLocal8Bit());
 }
 
 QTEST_MAIN(TestScriptWindow)

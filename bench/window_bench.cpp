@@ -223,6 +223,14 @@ int keystroke(int pairs)
 
     constexpr int batch = 10;
     const auto typed = [&] {
+        // Turning colouring and marks on waits for the first check, and
+        // the keys typed just after a wait run on cold caches: a few keys
+        // first, unmeasured, in both windows alike.
+        for (int j = 0; j < 5; ++j) {
+            type(box, Qt::Key_X, u"x"_qs);
+            type(box, Qt::Key_Backspace, {});
+            settle();
+        }
         long long sum = 0;
         for (int j = 0; j < batch; ++j) {
             sum += untilPainted(box->viewport(), [&] { type(box, Qt::Key_X, u"x"_qs); });

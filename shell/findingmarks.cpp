@@ -45,6 +45,7 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
         else
             dispatch();
     });
+    m_highlighter = edit->document()->findChild<const ScriptHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
     m_revision = edit->document()->revision();
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
     m_viewport->installEventFilter(this);
@@ -83,12 +84,14 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
-    // New colours are reported as a change too, of the look only; an edit
-    // moves the document to another revision.
+    // New colours are reported as a change too, of the look only: those of
+    // an edit come with it, and lines coloured anew later outrun no check.
     const int revision = m_edit->document()->revision();
     if (revision == m_revision)
         return;
     m_revision = revision;
+    if (m_highlighter && m_highlighter->isRecolouring())
+        return;
     ++m_generation;
     if (!m_checker)
         return;
@@ -156,7 +159,13 @@ void FindingMarks::apply(quint64 generation, const QList<Span> &spans)
         marks.append({place, s.kind, s.message});
     }
     std::ranges::stable_sort(marks, {}, [](const Mark &m) { return m.place.selectionStart(); });
-    setMarks(std::move(marks));
+    // New marks repaint the whole box; the same ones again need nothing.
+    const auto same = [](const Mark &a, const Mark &b) {
+        return a.place.selectionStart() == b.place.selectionStart() && a.place.selectionEnd() == b.place.selectionEnd()
+            && a.kind == b.kind && a.message == b.message;
+    };
+    if (!std::ranges::equal(marks, m_marks, same))
+        setMarks(std::move(marks));
     m_edit->window()->setAccessibleDescription(description(int(m_marks.size())));
     emit marked();
 }

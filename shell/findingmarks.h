@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QTextCursor>
 #include <QThreadPool>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include <memory>
 
 class QPlainTextEdit;
+class ScriptHighlighter;
 
 class FindingMarks : public QObject
 {
@@ -83,6 +85,7 @@ private:
 
     QPlainTextEdit *m_edit;
     QWidget *m_viewport;
+    QPointer<const ScriptHighlighter> m_highlighter; // the edit's colours, when it has them
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;

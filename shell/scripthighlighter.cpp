@@ -175,6 +175,13 @@ void ScriptHighlighter::setColouring(bool on)
 {
     disconnect(m_afterChange);
     setDocument(on ? m_edit->document() : nullptr);
+    // Qt colours a new document at the next round of events, as a change
+    // like an edit; a short text is coloured now, as the look only.
+    if (on && m_edit->document()->blockCount() <= 2 * shownAtOnce) {
+        m_recolouring = true;
+        rehighlight();
+        m_recolouring = false;
+    }
     // After QSyntaxHighlighter has coloured a change: nothing else is held back.
     if (on)
         m_afterChange = connect(m_edit->document(), &QTextDocument::contentsChange, this,

@@ -106,6 +106,8 @@ private slots:
     void programTextCheckedAtOnce_data();
     void programTextCheckedAtOnce();
     void typingChecksAfterAPause();
+    void colouringOutrunsNoCheck_data();
+    void colouringOutrunsNoCheck();
 };
 
 void TestFindingMarks::eachKindMarked()
@@ -317,6 +319,44 @@ void TestFindingMarks::typingChecksAfterAPause()
     QTest::qWait(FindingMarks::quietMs * 2);
     QCOMPARE(gated.calls.load(), 2); // one check for the three keys
     QTRY_COMPARE(marksOf(t).marks().constFirst().message, u"abc"_qs);
+}
+
+// New colours change the look only: the check of a text is not dropped, and
+// run again, because lines of it are coloured after it started.
+void TestFindingMarks::colouringOutrunsNoCheck_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("recolour"); // colouring turned off and on again
+    QTest::newRow("a long text, coloured in slices") << 5 * ScriptHighlighter::shownAtOnce << false;
+    QTest::newRow("colouring turned on again") << 20 << true;
+}
+
+void TestFindingMarks::colouringOutrunsNoCheck()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, recolour);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    auto *highlighter = box->document()->findChild<ScriptHighlighter *>();
+    GatedChecker gated;
+    gated.gate.release(100);
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text.append(u"NAME={1 2} <x> // y"_qs);
+    t.shell.scriptWindow()->setScriptText(text.join(u"\r\n"_qs));
+    if (recolour) {
+        QTest::qWait(50);
+        highlighter->setColouring(false);
+    }
+    marksOf(t).setChecker(gated.checker());
+    if (recolour)
+        highlighter->setColouring(true);
+    QTRY_COMPARE(gated.returned.load(), 1);
+    QTest::qWait(FindingMarks::quietMs * 2);
+    QCOMPARE(gated.calls.load(), 1);
+    QCOMPARE(marksOf(t).marks().size(), 1);
 }
 
 QTEST_MAIN(TestFindingMarks)

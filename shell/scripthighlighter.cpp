@@ -2,12 +2,14 @@
 
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -177,7 +179,7 @@ void ScriptHighlighter::setColouring(bool on)
     setDocument(on ? m_edit->document() : nullptr);
     // Qt colours a new document at the next round of events, as a change
     // like an edit; a short text is coloured now, as the look only.
-    if (on && m_edit->document()->blockCount() <= 2 * shownAtOnce) {
+    if (on && m_edit->document()->blockCount() <= 2 * linesShown()) {
         m_recolouring = true;
         rehighlight();
         m_recolouring = false;
@@ -191,17 +193,20 @@ void ScriptHighlighter::setColouring(bool on)
 void ScriptHighlighter::noteChange(int from, int, int charsAdded)
 {
     m_deferFrom = m_deferTo = -1;
+    const bool fromStart = std::exchange(m_fromStart, false);
     const QTextDocument *doc = document();
     if (!doc)
         return;
     const int first = doc->findBlock(from).blockNumber();
     const int last = doc->findBlock(from + charsAdded).blockNumber();
-    if (last - first <= 2 * shownAtOnce)
+    const int shown = linesShown();
+    if (last - first <= 2 * shown)
         return;
-    // The lines a new text or a paste shows first, at its start and its end,
-    // are coloured now; those between once the window has painted.
-    m_deferFrom = first + shownAtOnce;
-    m_deferTo = last - shownAtOnce;
+    // The lines a new text or a paste shows first, at its start and its end
+    // (or only at its start, if it is read from there), are coloured now;
+    // the others once the window has painted.
+    m_deferFrom = first + shown;
+    m_deferTo = fromStart ? last : last - shown;
     const int start = doc->findBlockByNumber(m_deferFrom).position();
     const int end = doc->findBlockByNumber(m_deferTo).position();
     if (m_restStart.isNull()) {
@@ -214,6 +219,12 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
         m_restEnd.setPosition(std::max(end, m_restEnd.position()));
     }
     m_rest.start(restPauseMs);
+}
+
+int ScriptHighlighter::linesShown() const
+{
+    const int spacing = std::max(1, QFontMetrics(m_edit->document()->defaultFont()).lineSpacing());
+    return m_edit->viewport()->height() / spacing + 2;
 }
 
 void ScriptHighlighter::colourRest()

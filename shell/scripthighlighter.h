@@ -42,9 +42,9 @@ public:
 
     // Gives edit (still empty) a new document, whose layout repaints only
     // the line whose colours changed, and colours it, following edit's
-    // palette. Of a change longer than a few hundred lines (a new text, a
-    // big paste), the lines at its two ends are coloured at once and the
-    // rest in slices once the window has painted.
+    // palette. Of a change longer than twice what the box shows (a new
+    // text, a big paste), the lines at its two ends are coloured at once and
+    // the rest in slices once the window has painted.
     explicit ScriptHighlighter(QPlainTextEdit *edit);
 
     // Colours on or off (rather than setDocument()).
@@ -62,7 +62,12 @@ public:
     static QColor withContrast(const QColor &c, const QColor &against, double ratio);
     static double contrast(const QColor &a, const QColor &b);
 
-    static constexpr int shownAtOnce = 100; // lines, more than a tall window shows
+    // The lines the box shows at once, and two more: of a long change,
+    // what is coloured with it at either end.
+    int linesShown() const;
+    // The next change is shown from its start (a new text read from the
+    // top): only its first lines are coloured with it.
+    void showNextChangeFromStart() { m_fromStart = true; }
     static constexpr int restPauseMs = 10;
     static constexpr int restSliceMs = 5;
 
@@ -81,6 +86,7 @@ private:
     std::array<QTextCharFormat, tokenCount> m_formats;
     bool m_settingPalette = false;
     bool m_recolouring = false;
+    bool m_fromStart = false;
     // The blocks of the change being coloured that wait for later.
     int m_deferFrom = -1, m_deferTo = -1;
     // What waits, from the first block to the start of the last.

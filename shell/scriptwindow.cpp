@@ -118,11 +118,11 @@ ScriptWindow::ScriptWindow(Shell &shell)
     // First, as the highlighter gives the text box the document that
     // everything else then follows.
     auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
-    const auto *highlighter = new ScriptHighlighter(script);
+    m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.
-    connect(script->document(), &QTextDocument::contentsChange, this, [this, highlighter] {
-        if (!highlighter->isRecolouring())
+    connect(script->document(), &QTextDocument::contentsChange, this, [this] {
+        if (!m_highlighter->isRecolouring())
             m_setText.reset();
     });
 
@@ -282,6 +282,7 @@ QByteArray ScriptWindow::scriptBytes() const
 
 void ScriptWindow::setScriptText(const QString &text)
 {
+    m_highlighter->showNextChangeFromStart();
     replaceText(text);
     keepRecentTexts();
     // Like a fresh text: read from the top.

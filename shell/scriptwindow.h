@@ -12,6 +12,7 @@
 #include <optional>
 
 class FindingMarks;
+class ScriptHighlighter;
 
 // Where generated text ends up: shown, edited by hand if the user likes, and
 // saved to the file named in txtName.
@@ -80,6 +81,7 @@ private:
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;
+    ScriptHighlighter *m_highlighter;
     FindingMarks *m_marks;
     QTimer m_nameTyped; // the file's name, once typing it pauses
     // The document's raw text as the program last set it, until an edit.

@@ -327,7 +327,7 @@ void TestFindingMarks::colouringOutrunsNoCheck_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("recolour"); // colouring turned off and on again
-    QTest::newRow("a long text, coloured in slices") << 5 * ScriptHighlighter::shownAtOnce << false;
+    QTest::newRow("a long text, coloured in slices") << 1000 << false;
     QTest::newRow("colouring turned on again") << 20 << true;
 }
 

@@ -262,29 +262,36 @@ void TestHighlighter::textStaysPlain()
 
 void TestHighlighter::longTextColouredWhole()
 {
-    // A text of many lines: its two ends, where the window shows it, are
-    // coloured with the text; the middle follows, after the window painted,
-    // to the last line.
+    // A new text of many lines, read from the top: the lines the window
+    // shows are coloured with the text; the rest follows, after the window
+    // painted, to the last line.
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
-    const int lines = 5 * ScriptHighlighter::shownAtOnce;
-    t.shell.scriptWindow()->setScriptText(u"DAM=100\r\n"_qs.repeated(lines - 1) + u"DAM=100"_qs);
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
     const ScriptHighlighter &h = *highlighterOf(box);
+    const int shown = h.linesShown();
+    QVERIFY2(shown > box->viewport()->height() / box->fontMetrics().lineSpacing(), QByteArray::number(shown));
+    const int lines = 20 * shown;
+    t.shell.scriptWindow()->setScriptText(u"DAM=100\r\n"_qs.repeated(lines - 1) + u"DAM=100"_qs);
     QTextDocument *doc = box->document();
     const QString coloured = u"kkk=nnn"_qs;
     const auto colouredLine = [&](int line) { return lettersOf(doc->findBlockByNumber(line), h) == coloured; };
-    for (const int line : {0, ScriptHighlighter::shownAtOnce - 1, lines - ScriptHighlighter::shownAtOnce, lines - 1})
+    for (const int line : {0, shown - 1})
         QVERIFY2(colouredLine(line), QByteArray::number(line));
-    QVERIFY(!colouredLine(lines / 2));
+    for (const int line : {shown, lines / 2, lines - 1})
+        QVERIFY2(!colouredLine(line), QByteArray::number(line));
     QTRY_VERIFY(colouredLine(lines / 2));
     for (int line = 0; line < lines; ++line)
         QVERIFY2(colouredLine(line), QByteArray::number(line));
 
-    // Pasted at the end of it, the same.
+    // Pasted at the end of it, where the window then shows it: both of the
+    // paste's ends at once, the middle after.
     box->moveCursor(QTextCursor::End);
     box->insertPlainText(u"\nNAME=x"_qs.repeated(lines));
+    QVERIFY(lettersOf(doc->findBlockByNumber(lines), h) == u"kkkk=v"_qs);
     QVERIFY(lettersOf(doc->lastBlock(), h) == u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->findBlockByNumber(doc->blockCount() - shown), h) == u"kkkk=v"_qs);
     QVERIFY(lettersOf(doc->findBlockByNumber(lines + lines / 2), h) != u"kkkk=v"_qs);
     QTRY_COMPARE(lettersOf(doc->findBlockByNumber(lines + lines / 2), h), u"kkkk=v"_qs);
 }

@@ -190,7 +190,7 @@ void TestScriptWindow::everyEditIsSaved_data()
     QTest::newRow("new colours for a new palette") << 3 << int(palette) << u"NAME=a\r\nNAME=b"_qs;
     // Most of a long text is coloured after the window has painted.
     QTest::newRow("a long text, coloured later, then typed over")
-        << 5 * ScriptHighlighter::shownAtOnce << int(replaced) << u"xAME=a\r\n"_qs;
+        << 1000 << int(replaced) << u"xAME=a\r\n"_qs;
 }
 
 void TestScriptWindow::everyEditIsSaved()

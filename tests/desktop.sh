@@ -239,9 +239,12 @@ fi
 # (the system's start files keep the latter out of the program's notes).
 protected() {
     local program=$prefix/bin/kestrith first
-    nm -D "$program" | grep -q ' U __stack_chk_fail' || { echo "no stack protector: __stack_chk_fail is not called"; return 1; }
+    # Read whole, not through grep -q or an awk that stops early: the writer
+    # then dies of a broken pipe, which pipefail reports as a failure.
+    grep -q ' U __stack_chk_fail' <<<"$(nm -D "$program")" \
+        || { echo "no stack protector: __stack_chk_fail is not called"; return 1; }
     [ "$arch" = amd64 ] || return 0
-    first=$(objdump -d --no-show-raw-insn "$program" | awk '/^[0-9a-f]+ <main>:$/ { getline; print $2; exit }')
+    first=$(objdump -d --no-show-raw-insn "$program" | awk '/^[0-9a-f]+ <main>:$/ { getline; print $2; found = 1 } found { next }')
     [ "$first" = endbr64 ] || { echo "main begins with '$first', not endbr64 (-fcf-protection)"; return 1; }
 }
 if [ "$hardened" = no ]; then

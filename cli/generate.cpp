@@ -279,7 +279,7 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     if (request.hook) {
         if (const QString why = hookRefusal(request.outputFile.value_or(QString()), request.scripts.value_or(QString()));
             !why.isEmpty())
-            return {2, {}, prefix + why + u'\n'};
+            return {2, {}, prefix + FieldText::shown(why) + u'\n'};
     }
 
     // What the server would make of the text, before anything is written.

@@ -1,6 +1,7 @@
 #include "hook.h"
 
 #include "core/appinfo.h"
+#include "core/fieldtext.h"
 #include "core/hook.h"
 #include "core/shardindex.h"
 
@@ -21,11 +22,18 @@ QString prefix()
     return AppInfo::executable() + u" hook: "_qs;
 }
 
+// One line of what the command says: a name given to it may hold a line
+// break or a control character, written out rather than echoed.
+QString said(const QString &text)
+{
+    return prefix() + FieldText::shown(text) + u'\n';
+}
+
 HookCommand refuse(const QString &why)
 {
     HookCommand c;
     c.action = HookCommand::Action::Refuse;
-    c.text = prefix() + why + u'\n';
+    c.text = said(why);
     return c;
 }
 
@@ -103,26 +111,25 @@ GenerateOutcome runHook(const HookRequest &request)
     QString error;
     const std::optional<Hook::Plan> plan = Hook::plan(request.files, *index, request.weightTenths, &error);
     if (!plan)
-        return {2, {}, prefix() + error + u'\n'};
+        return {2, {}, said(error)};
 
-    QString said;
+    QString lines;
     for (const QString &note : plan->notes)
-        said += prefix() + note + u'\n';
+        lines += said(note);
     for (const QString &hand : plan->byHand)
-        said += prefix() + tr("by hand: ") + hand + u'\n';
+        lines += said(tr("by hand: ") + hand);
     // The changes offered unticked in the window stay unwritten here.
     for (const Hook::Change &c : plan->changes)
         if (!c.ticked)
-            said += prefix() + tr("not written (offered unticked in the window): %1, %2 after line %3.")
-                                   .arg(c.purpose, c.shownFile)
-                                   .arg(c.afterLine)
-                  + u'\n';
+            lines += said(tr("not written (offered unticked in the window): %1, %2 after line %3.")
+                              .arg(c.purpose, c.shownFile)
+                              .arg(c.afterLine));
 
     const QByteArray diff = Hook::unifiedDiff(*plan);
     if (request.dryRun || diff.isEmpty())
-        return {0, diff, said};
+        return {0, diff, lines};
     const Hook::Outcome outcome = Hook::apply(*plan);
     if (!outcome.ok)
-        return {1, diff, said + prefix() + outcome.message + u'\n'};
-    return {0, diff, said + prefix() + tr("written: %1.").arg(outcome.written.join(u", "_qs)) + u'\n'};
+        return {1, diff, lines + said(outcome.message)};
+    return {0, diff, lines + said(tr("written: %1.").arg(outcome.written.join(u", "_qs)))};
 }

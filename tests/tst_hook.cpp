@@ -379,6 +379,17 @@ private slots:
                                  << false;
         QTest::newRow("bad weight") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--weight"_qs, u"2"_qs, u"--weight"_qs, u"x"_qs}
                                     << 2 << u"--weight \"x\""_qs << false;
+        // What was typed is shown with its line breaks written out.
+        QTest::newRow("a weight with a line break")
+            << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--weight"_qs, u"1\n2"_qs} << 2
+            << u"--weight \"1\\n2\""_qs << false;
+        QTest::newRow("a file name with a line break")
+            << QStringList{u"hook"_qs, u"DIR/a\nb.scp"_qs, u"--scripts"_qs, u"DIR"_qs} << 2
+            << u"a\\nb.scp\" does not exist"_qs << false;
+        QTest::newRow("generate --hook, a file name with a line break")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"-o"_qs, u"/a\nb/ember.scp"_qs,
+                           u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 2 << u"/a\\nb/ember.scp\" is not in the shard's scripts folder"_qs << false;
         QTest::newRow("file outside") << QStringList{u"hook"_qs, u"OUTSIDE"_qs, u"--scripts"_qs, u"DIR"_qs} << 2
                                       << u"is not in the shard's scripts folder"_qs << false;
         QTest::newRow("no such folder") << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR/nowhere"_qs} << 2
@@ -424,6 +435,9 @@ private slots:
             QFAIL("neither run nor refused");
         }
         QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        // One line per thing said, however the names given were written.
+        for (const QString &line : outcome.error.split(u'\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.startsWith(u"kestrith "_qs) || line.startsWith(u"kestrith: "_qs), qPrintable(line));
         QCOMPARE(outcome.exitCode, status);
         QCOMPARE(!differing(before, tree(m_shard)).isEmpty(), changed);
         if (status == 0 && arguments.first() == u"hook")

@@ -1,5 +1,6 @@
 #include "check.h"
 
+#include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
 #include "core/findings.h"
@@ -113,7 +114,7 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
     if (parser.isSet(help)) {
         CheckCommand c;
         c.action = CheckCommand::Action::Print;
-        c.text = parser.helpText();
+        c.text = helpText(parser);
         return c;
     }
     CheckCommand c;

@@ -1,5 +1,6 @@
 #include "commandline.h"
 
+#include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
 #include "core/shardindex.h"
@@ -169,7 +170,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
     CommandLine c;
     if (parser.isSet(help)) {
         c.action = CommandLine::Action::Print;
-        c.output = parser.helpText();
+        c.output = helpText(parser);
         return c;
     }
     if (parser.isSet(version)) {

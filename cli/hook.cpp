@@ -1,5 +1,6 @@
 #include "hook.h"
 
+#include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
 #include "core/hook.h"
@@ -63,7 +64,7 @@ HookCommand parseHookCommand(const QStringList &arguments)
     if (parser.isSet(help)) {
         HookCommand c;
         c.action = HookCommand::Action::Print;
-        c.text = parser.helpText();
+        c.text = helpText(parser);
         return c;
     }
 

@@ -384,6 +384,9 @@ void TestCli::helpFitsEightyColumns()
     QFETCH(QStringList, args);
     const CommandLine c = parsed(args);
     QCOMPARE(int(c.action), int(CommandLine::Action::Print));
+    // The program as a user types it, not the path it was started by (this
+    // test's own, in a checkout anywhere).
+    QVERIFY2(c.output.startsWith(u"Usage: kestrith "_qs), qPrintable(c.output.section(u'\n', 0, 0)));
     for (const QString &line : c.output.split(u'\n'))
         QVERIFY2(line.size() <= 80, qPrintable(QString::number(line.size()) + u": "_qs + line));
 }

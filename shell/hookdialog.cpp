@@ -1,5 +1,6 @@
 #include "hookdialog.h"
 
+#include "core/fieldtext.h"
 #include "core/shardindex.h"
 
 #include <QDialogButtonBox>
@@ -173,12 +174,16 @@ void HookDialog::cmdApply_Click()
     }
     m_outcome = outcome;
     box.setIcon(QMessageBox::Information);
-    box.setText(tr("Written:"));
     QStringList written;
     for (const Hook::Change &c : std::as_const(m_plan.changes))
         if (c.ticked)
-            written.append(tr("%1 (%2, after line %3)").arg(c.purpose, c.shownFile).arg(c.afterLine));
-    box.setInformativeText(bulleted(written));
+            written.append(tr("%1 (%2, after line %3)")
+                               .arg(c.purpose, FieldText::heldTogether(QDir::toNativeSeparators(c.shownFile)))
+                               .arg(c.afterLine));
+    // All in the main text, which a box wraps only past half the screen: as
+    // its informative text the list would be wrapped to the width of
+    // "Written:". A path is never broken.
+    box.setText(tr("Written:") + u'\n' + bulleted(written));
     box.exec();
     accept();
 }

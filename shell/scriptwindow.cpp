@@ -1,5 +1,6 @@
 #include "scriptwindow.h"
 
+#include "core/fieldtext.h"
 #include "core/forms.h"
 #include "core/settings.h"
 #include "core/shardwatcher.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QStringEncoder>
 #include <QTextDocument>
@@ -44,15 +44,7 @@ QString shownPath(const QString &path, const QWidget &box)
     int room = 90 * metrics.averageCharWidth();
     if (const QScreen *screen = box.screen())
         room = std::min(room, screen->availableGeometry().width() / 2);
-    const QString cut = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
-    QString held;
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, cut);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < cut.size(); at = breaks.toNextBoundary()) {
-        held.append(QStringView(cut).sliced(from, at - from)).append(QChar(0x2060));
-        from = at;
-    }
-    return held.append(QStringView(cut).sliced(from));
+    return FieldText::heldTogether(metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room));
 }
 
 // The message with every name it quotes shown as above.

@@ -1,6 +1,7 @@
 // The "Hook into the shard" dialog on a copy of the stock pack: its rows and
 // preview, the weight, Apply, Cancel and a write that fails.
 
+#include "core/fieldtext.h"
 #include "shardcopy.h"
 #include "shell/hookdialog.h"
 #include "testsupport.h"
@@ -136,14 +137,19 @@ private slots:
         QCOMPARE(list->topLevelItem(window)->checkState(0), Qt::Unchecked);
 
         SeenBox seen;
+        // Lines wrap where the box is narrower, but never inside a path.
+        QString shown;
+        const auto keepText = [&] { shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->text(); };
         answeringModals([&] { QTest::mouseClick(child<QPushButton>(dialog, "cmdApply"), Qt::LeftButton); },
-                        {pressOnBox(seen)});
+                        {pressOnBox(seen, u"OK"_qs, keepText)});
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Information);
-        QCOMPARE(seen.text, u"Written:"_qs);
-        QVERIFY(seen.informativeText.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
-        QVERIFY(!seen.informativeText.contains(u"crafting window"_qs));
-        QCOMPARE(seen.informativeText.count(u'\n') + 1, 4); // both rock types, the menu, the link
+        QVERIFY2(seen.text.startsWith(u"Written:\n"_qs), qPrintable(seen.text));
+        QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
+        QVERIFY(!seen.text.contains(u"crafting window"_qs));
+        QCOMPARE(seen.text.count(u'\n'), 4); // both rock types, the menu, the link
+        for (const QString &path : {u"custom/fire.scp"_qs, legacyMenus})
+            QVERIFY2(shown.contains(FieldText::heldTogether(QDir::toNativeSeparators(path))), qPrintable(path));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.outcome() && dialog.outcome()->ok);
 

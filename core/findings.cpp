@@ -184,6 +184,10 @@ private:
 
     void clash(const ScriptParse::Name &n)
     {
+        // Once per name, where the text first defines it: an ITEMDEF's
+        // header and its DEFNAME= are one definition.
+        if (m_clashed.contains(n.key))
+            return;
         QList<ShardIndex::Place> places = m_index->definitions(n.key);
         places.removeIf([this](const ShardIndex::Place &p) { return !m_targetInShard.isEmpty() && p.file == m_targetInShard; });
         if (places.isEmpty())
@@ -192,6 +196,7 @@ private:
         if (places.size() > 1)
             message += tr(" (and %1 more)").arg(places.size() - 1);
         add(Finding::Kind::Clash, n.line, n.column, n.name.size(), message);
+        m_clashed.insert(n.key);
     }
 
     // A name the text uses: known when the text or the shard defines it.
@@ -332,6 +337,7 @@ private:
     const CheckTarget &m_target;
     QString m_targetInShard; // the target relative to the shard's folder, when inside it
     QSet<QString> m_defined;
+    QSet<QString> m_clashed; // the names already said to clash
     QList<Finding> m_findings;
 };
 

@@ -456,6 +456,11 @@ void TestShard::stockMetalsClash()
         QCOMPARE(found->message.section(u" (and"_qs, 0, 0), u'`' + n + u"` is already defined in "_qs + place);
     }
     QCOMPARE(clashFindings.isEmpty(), clashes.isEmpty());
+    // Each name once, though a block's header and its DEFNAME= both name it.
+    QStringList clashing;
+    for (const Finding &f : clashFindings)
+        clashing.append(marked(text, f).toLower());
+    QCOMPARE(QSet<QString>(clashing.cbegin(), clashing.cend()).size(), clashing.size());
     // Every name the stock metal uses is defined somewhere: no unknown
     // names, nothing misread, and items/ is loaded.
     QCOMPARE(messages(ofKind(findings, Finding::Kind::Unknown)), QStringList());

@@ -197,15 +197,21 @@ void type(QWidget *w, Qt::Key key, const QString &text)
     QApplication::sendEvent(w, &release);
 }
 
+// Every block of the default metal, for 55i.
+QString wholeMetal()
+{
+    GenerateRequest metal;
+    metal.family = u"metal"_qs;
+    QString error;
+    return *generateScript(metal, Server::Sphere55i, &error);
+}
+
 int keystroke(int pairs)
 {
     Shell shell;
     shell.showWindow(Window::frmCode);
     ScriptWindow *window = shell.scriptWindow();
-    GenerateRequest metal;
-    metal.family = u"metal"_qs;
-    QString error;
-    window->setScriptText(*generateScript(metal, Server::Sphere55i, &error));
+    window->setScriptText(wholeMetal());
     // Marks on three lines about the middle, as a shard check would give.
     Colouring colouring(window, [](const QString &) {
         return QList<Finding>{{Finding::Kind::Clash, 200, 8, 10, u"clash"_qs},
@@ -255,10 +261,7 @@ int paste(int pairs)
     Shell shell;
     shell.showWindow(Window::frmCode);
     ScriptWindow *window = shell.scriptWindow();
-    GenerateRequest metal;
-    metal.family = u"metal"_qs;
-    QString error;
-    const QString block = *generateScript(metal, Server::Sphere55i, &error) + u"\r\n\r\n"_qs;
+    const QString block = wholeMetal() + u"\r\n\r\n"_qs;
     constexpr qsizetype size = 5 * 1024 * 1024;
     QApplication::clipboard()->setText(block.repeated(size / block.size() + 1).left(size));
     // A finding every hundred lines, as a shard check might give.

@@ -6,40 +6,18 @@
 #include "cli/generate.h"
 #include "core/hook.h"
 #include "core/shardindex.h"
+#include "testfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
-
 inline const QString legacyMenus = u"crafting/interface/legacy skillmenu/sm_legacy_blacksmithing.scp"_qs;
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-inline bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
 
 // Every file under folder with its bytes, by relative path.
 inline QMap<QString, QByteArray> tree(const QString &folder)
@@ -101,28 +79,6 @@ inline QByteArray withLines(const QByteArray &bytes, int after, const QList<QByt
         at = bytes.indexOf('\n', at) + 1;
     return bytes.left(at) + lines.join(eol) + eol + bytes.mid(at);
 }
-
-// Undoes a mount or an attribute when the test ends, whatever its outcome.
-class Undo
-{
-public:
-    Undo() = default;
-    Q_DISABLE_COPY_MOVE(Undo)
-    ~Undo()
-    {
-        if (!m_program.isEmpty())
-            run(m_program, m_args);
-    }
-    void set(const QString &program, const QStringList &args)
-    {
-        m_program = program;
-        m_args = args;
-    }
-
-private:
-    QString m_program;
-    QStringList m_args;
-};
 
 struct ShardCopy
 {

@@ -2,6 +2,7 @@
 // once the file is complete, and every failure reported without touching the
 // window or the file that was there.
 
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include "core/scriptfile.h"
@@ -29,48 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// Undoes a mount or an attribute when the test ends, whatever its outcome.
-class Undo
-{
-public:
-    Undo() = default;
-    Q_DISABLE_COPY_MOVE(Undo)
-    ~Undo()
-    {
-        if (!m_program.isEmpty())
-            run(m_program, m_args);
-    }
-    void set(const QString &program, const QStringList &args)
-    {
-        m_program = program;
-        m_args = args;
-    }
-
-private:
-    QString m_program;
-    QStringList m_args;
-};
 
 // Ways to make a folder refuse what a save needs. Each returns why it cannot
 // be done here (the test then skips), or nothing; undo puts things back.
@@ -536,6 +495,17 @@ void TestSave::saveTargets()
     Undo undo;
     OtherUser otherUser;
     QFile otherWriter; // holds the lock another program would
+    // Root's file of the mode given, in a folder all may write, saved by
+    // nobody: the file aside could not be given root as its owner.
+    const auto rootsSharedFile = [&](mode_t mode) {
+        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
+        QVERIFY(QDir().mkdir(u"shared"_qs));
+        QCOMPARE(::chmod("shared", 0777), 0);
+        folder = m_dir->filePath(u"shared"_qs);
+        name = u"shared/fire.scp"_qs;
+        writeFile(name, old);
+        QCOMPARE(::chmod("shared/fire.scp", mode), 0);
+    };
 
     switch (target) {
     case Target::Fifo:
@@ -579,15 +549,10 @@ void TestSave::saveTargets()
     case Target::OwnerCannotBeKept: {
         if (!root)
             QSKIP("a file owned by another user needs root");
-        // Root's file, writable by all, saved by nobody: the file aside
-        // could not be given root as its owner.
-        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
-        QVERIFY(QDir().mkdir(u"shared"_qs));
-        QCOMPARE(::chmod("shared", 0777), 0);
-        folder = m_dir->filePath(u"shared"_qs);
-        name = u"shared/fire.scp"_qs;
-        writeFile(name, old);
-        QCOMPARE(::chmod("shared/fire.scp", 0666), 0);
+        // Writable by all: written in place.
+        rootsSharedFile(0666);
+        if (QTest::currentTestFailed())
+            return;
         const passwd *nobody = ::getpwnam("nobody");
         if (!nobody || !otherUser.become(nobody->pw_uid))
             QSKIP("cannot work as nobody here");
@@ -656,16 +621,10 @@ void TestSave::saveTargets()
     case Target::WriteOnlyForTheSaver: {
         if (!root)
             QSKIP("a file that its saver may write but not read needs another user's file, which needs root");
-        // Root's file, 622, in a folder all may write, saved by nobody: it
-        // cannot be written aside (its owner could not be kept), and in place
-        // only once its old text is read.
-        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
-        QVERIFY(QDir().mkdir(u"shared"_qs));
-        QCOMPARE(::chmod("shared", 0777), 0);
-        folder = m_dir->filePath(u"shared"_qs);
-        name = u"shared/fire.scp"_qs;
-        writeFile(name, old);
-        QCOMPARE(::chmod("shared/fire.scp", 0622), 0);
+        // 622: written in place only once its old text is read.
+        rootsSharedFile(0622);
+        if (QTest::currentTestFailed())
+            return;
         const passwd *nobody = ::getpwnam("nobody");
         if (!nobody || !otherUser.become(nobody->pw_uid))
             QSKIP("cannot work as nobody here");

@@ -4,13 +4,13 @@
 
 #include "core/settings.h"
 #include "shell/startup.h"
+#include "testfiles.h"
 #include "testsupport.h"
 
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -243,15 +243,7 @@ void TestServer::menuSaysWhenTheChoiceCannotBeKept()
     QByteArray text = "[General]\nserver=55i\n";
     if (blocked == Blocked::TooBig)
         text += QByteArray(1 << 20, ';');
-    struct Undo
-    {
-        QString immutable;
-        ~Undo()
-        {
-            if (!immutable.isEmpty())
-                QProcess::execute(u"chattr"_qs, {u"-i"_qs, immutable});
-        }
-    } undo;
+    Undo undo;
     if (blocked == Blocked::Folder) {
         QVERIFY(QDir().mkpath(path));
     } else {
@@ -267,10 +259,10 @@ void TestServer::menuSaysWhenTheChoiceCannotBeKept()
             // Root writes a file whatever its mode, but not an immutable one.
             if (!root)
                 QVERIFY(file.setPermissions(QFile::ReadOwner));
-            else if (QProcess::execute(u"chattr"_qs, {u"+i"_qs, path}) != 0)
+            else if (!run(u"chattr"_qs, {u"+i"_qs, path}))
                 QSKIP("chattr +i does not work here");
             else
-                undo.immutable = path;
+                undo.set(u"chattr"_qs, {u"-i"_qs, path});
         }
     }
 

@@ -7,6 +7,7 @@
 #include "core/scriptparse.h"
 #include "core/shardindex.h"
 #include "core/shardwatcher.h"
+#include "shardcopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,32 +26,12 @@ std::shared_ptr<const ShardIndex> stockIndex()
     return index;
 }
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write %s", qPrintable(path));
-}
-
 QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(path));
     return f.readAll();
-}
-
-QString metal(const QString &name)
-{
-    GenerateRequest request;
-    request.family = u"metal"_qs;
-    request.name = name;
-    QString error;
-    const std::optional<QString> text = generateScript(request, Server::SourceX, &error);
-    if (!text)
-        qFatal("metal %s: %s", qPrintable(name), qPrintable(error));
-    return *text;
 }
 
 QList<Finding> ofKind(const QList<Finding> &findings, Finding::Kind kind)
@@ -252,7 +233,7 @@ void TestShard::scannerAgreesWithScriptParse()
         QByteArray bytes = readBytes(stock + u'/' + file);
         if (file.startsWith(u"core/defs"))
             bytes.replace("\n", "\r\n"); // one file with CR LF
-        write(dir.filePath(file), bytes);
+        writeFile(dir.filePath(file), bytes);
         for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromLatin1(bytes)))
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
                 parsed.append(n.key + u'|' + file + u':' + QString::number(n.line));
@@ -310,7 +291,7 @@ void TestShard::folderCases()
     QFETCH(QString, name);
     QFETCH(QString, place);
     QTemporaryDir dir;
-    write(dir.filePath(file), bytes);
+    writeFile(dir.filePath(file), bytes);
     const auto index = ShardIndex::read(dir.path());
     QCOMPARE(index->error(), QString());
     QCOMPARE(index->problems().size(), 0);
@@ -327,12 +308,12 @@ void TestShard::folderCases()
 void TestShard::unreadableFileIsAProblem()
 {
     QTemporaryDir dir;
-    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
-    write(dir.filePath(u"items/good.scp"_qs), "[ITEMDEF i_good]\n");
-    write(dir.filePath(u"items/closed.scp"_qs), "[ITEMDEF i_closed]\n");
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    writeFile(dir.filePath(u"items/good.scp"_qs), "[ITEMDEF i_good]\n");
+    writeFile(dir.filePath(u"items/closed.scp"_qs), "[ITEMDEF i_closed]\n");
     QFile::setPermissions(dir.filePath(u"items/closed.scp"_qs), {});
     QDir().mkpath(dir.filePath(u"items/shut"_qs));
-    write(dir.filePath(u"items/shut/inner.scp"_qs), "[ITEMDEF i_inner]\n");
+    writeFile(dir.filePath(u"items/shut/inner.scp"_qs), "[ITEMDEF i_inner]\n");
     QFile::setPermissions(dir.filePath(u"items/shut"_qs), {});
     const auto index = ShardIndex::read(dir.path());
     QFile::setPermissions(dir.filePath(u"items/shut"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -368,10 +349,10 @@ void TestShard::badFolders()
     QTemporaryDir dir;
     QString folder = dir.filePath(u"scripts"_qs);
     if (kind == u"file") {
-        write(folder, "[ITEMDEF i_a]\n");
+        writeFile(folder, "[ITEMDEF i_a]\n");
     } else if (kind == u"unreadable") {
         QDir().mkpath(folder);
-        write(folder + u"/a.scp"_qs, "[ITEMDEF i_a]\n");
+        writeFile(folder + u"/a.scp"_qs, "[ITEMDEF i_a]\n");
         QFile::setPermissions(folder, {});
         if (QFileInfo(folder).isReadable()) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -380,7 +361,7 @@ void TestShard::badFolders()
     } else if (kind == u"empty files") {
         QDir().mkpath(folder);
         for (int i = 0; i < 10000; ++i)
-            write(folder + QStringLiteral("/e%1.scp").arg(i), {});
+            writeFile(folder + QStringLiteral("/e%1.scp").arg(i), {});
     } else if (kind == u"none") {
         folder.clear();
     }
@@ -408,14 +389,14 @@ void TestShard::badFolders()
 void TestShard::staleAfterAChange()
 {
     QTemporaryDir dir;
-    write(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
+    writeFile(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
     auto index = ShardIndex::read(dir.path());
     QVERIFY(!index->isStale());
-    write(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_b]\n[ITEMDEF i_c]\n"); // another size
+    writeFile(dir.filePath(u"a.scp"_qs), "[ITEMDEF i_b]\n[ITEMDEF i_c]\n"); // another size
     QVERIFY(index->isStale());
     index = ShardIndex::read(dir.path());
     QVERIFY(!index->isStale());
-    write(dir.filePath(u"sub/new.scp"_qs), "");
+    writeFile(dir.filePath(u"sub/new.scp"_qs), "");
     QVERIFY(index->isStale());
     index = ShardIndex::read(dir.path());
     QFile::remove(dir.filePath(u"sub/new.scp"_qs));
@@ -445,7 +426,7 @@ void TestShard::stockMetalsClash()
 {
     QFETCH(QString, name);
     QFETCH(QStringList, clashes);
-    const QString text = metal(name);
+    const QString text = QString::fromUtf8(metalText(name));
     const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/metal.scp"_qs, name});
     const QList<Finding> clashFindings = ofKind(findings, Finding::Kind::Clash);
     for (const QString &clash : clashes) {
@@ -585,7 +566,7 @@ void TestShard::notLoaded()
     QVERIFY(stockTables.contains("\n//custom/"));
     if (!tables.isEmpty())
         stockTables.replace("\n//custom/", "\n" + tables);
-    write(dir.filePath(u"spheretables.scp"_qs), stockTables);
+    writeFile(dir.filePath(u"spheretables.scp"_qs), stockTables);
     const auto index = ShardIndex::read(dir.path());
     const QString path = dir.filePath(target);
     QCOMPARE(index->loads(path), entry.isEmpty());
@@ -604,7 +585,7 @@ void TestShard::notLoaded()
 void TestShard::shardNotes()
 {
     QTemporaryDir dir;
-    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
     const auto index = ShardIndex::read(dir.path());
     QVERIFY(!index->hasTables());
     QVERIFY(!index->loads(dir.filePath(u"items/a.scp"_qs)));
@@ -612,7 +593,7 @@ void TestShard::shardNotes()
     QCOMPARE(messages(findings),
              QStringList{u"The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."_qs});
     // A target outside the folder, with a name that gave no script name.
-    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
     const auto withTables = ShardIndex::read(dir.path());
     const QString text = u"[ITEMDEF i__arms]\r\nID=i_a"_qs;
     const QList<Finding> outside = checkScript(text, withTables.get(), {QDir::tempPath() + u"/elsewhere.scp"_qs, u"--"_qs});
@@ -627,8 +608,8 @@ void TestShard::shardNotes()
 void TestShard::watcherReadsOffThreadAndFollowsChanges()
 {
     QTemporaryDir dir;
-    write(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
-    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
     ShardWatcher watcher;
     watcher.setCheckInterval(50);
     QSignalSpy changed(&watcher, &ShardWatcher::indexChanged);
@@ -643,7 +624,7 @@ void TestShard::watcherReadsOffThreadAndFollowsChanges()
     // Unchanged files: the checks keep the same index.
     QTest::qWait(200);
     QCOMPARE(watcher.index(), first);
-    write(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n[ITEMDEF i_new]\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n[ITEMDEF i_new]\n");
     QTRY_VERIFY(watcher.index()->defines(u"i_new"));
     QCOMPARE(changed.size(), 2);
     watcher.setFolder({});
@@ -654,8 +635,8 @@ void TestShard::watcherReadsOffThreadAndFollowsChanges()
 void TestShard::watcherDropsAnEarlierFolder()
 {
     QTemporaryDir a, b;
-    write(a.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
-    write(b.filePath(u"b.scp"_qs), "[ITEMDEF i_b]\n");
+    writeFile(a.filePath(u"a.scp"_qs), "[ITEMDEF i_a]\n");
+    writeFile(b.filePath(u"b.scp"_qs), "[ITEMDEF i_b]\n");
     ShardWatcher watcher;
     QList<QString> delivered;
     connect(&watcher, &ShardWatcher::indexChanged, this, [&] {

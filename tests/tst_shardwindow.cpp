@@ -62,12 +62,6 @@ void setName(TestShell &t, const QString &name)
     t.control<QLineEdit>(Window::frmCode, "txtName")->setText(name);
 }
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A small shard: spheretables.scp loads items/ but not custom/, and
 // items/base.scp defines what the texts below build on.
 void makeSmallShard(const QString &folder)
@@ -254,7 +248,7 @@ void TestShardWindow::saveAsksFirstListingTheFindings()
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!success.shown);
     } else {
-        QCOMPARE(fileBytes(target), text);
+        QCOMPARE(readFile(target), text);
         QCOMPARE(success.title, u"Great!"_qs);
     }
 }
@@ -360,14 +354,14 @@ void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
                      },
                      pressOnBox(written)});
     QVERIFY(written.shown);
-    const QByteArray onDisk = fileBytes(target);
+    const QByteArray onDisk = readFile(target);
     QVERIFY(onDisk.contains("[REGIONTYPE r_default_rock t_rock]"));
     QCOMPARE(t.script().toUtf8(), onDisk);
     // The next save writes the same text and asks nothing.
     SeenBox again;
     answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(again)});
     QCOMPARE(again.title, u"Great!"_qs);
-    QCOMPARE(fileBytes(target), onDisk);
+    QCOMPARE(readFile(target), onDisk);
 }
 
 // The marks in the text are the findings of the shard chosen, for the file

@@ -84,8 +84,9 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
-    // New colours are reported as a change too, of the look only: those of
-    // an edit come with it, and lines coloured anew later outrun no check.
+    // Lines coloured anew (later, in slices, or as colouring is turned on
+    // or off) are reported as a change too, of the look only: they outrun
+    // no check. The colours of an edit come with it.
     const int revision = m_edit->document()->revision();
     if (revision == m_revision)
         return;

@@ -2,6 +2,7 @@
 
 #include "designbutton.h"
 #include "icon.h"
+#include "scriptedit.h"
 #include "singlelinefield.h"
 
 #include <QApplication>
@@ -166,7 +167,7 @@ QWidget *createControl(const Control &c, QWidget *parent)
         return edit;
     }
     case Kind::ScriptBox: {
-        auto *edit = new QPlainTextEdit(c.text, parent);
+        auto *edit = new ScriptEdit(c.text, parent);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,10 +1,10 @@
 #include "scripthighlighter.h"
 
+#include "scriptedit.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QPlainTextDocumentLayout>
-#include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -114,55 +114,8 @@ bool opensExpression(QStringView line, qsizetype i, qsizetype end)
 
 } // namespace
 
-// New colours on a line are reported as the whole block removed and added
-// again, and Qt's plain-text layout adds the two lengths up: the change seems
-// to reach into the next block, and every keystroke repainted the whole box.
-// A change that keeps the blocks and lies within one is passed on as that,
-// which also lays the line out again at once.
-class ScriptLayout : public QPlainTextDocumentLayout
-{
-public:
-    explicit ScriptLayout(QTextDocument *document)
-        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
-    {
-    }
-
-    // Off while lines nobody looks at are coloured: their layouts are only
-    // dropped, and made again if they are ever shown.
-    bool inPlace = true;
-
-protected:
-    void documentChanged(int from, int charsRemoved, int charsAdded) override
-    {
-        const QTextDocument *doc = document();
-        const int blockCount = doc->blockCount();
-        if (inPlace && blockCount == m_blockCount && charsAdded > 0 && charsRemoved > 0
-            && doc->findBlock(from) == doc->findBlock(from + charsAdded - 1))
-            charsRemoved = 0;
-        m_blockCount = blockCount;
-        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
-    }
-
-private:
-    int m_blockCount;
-};
-
-namespace {
-
-QTextDocument *withScriptLayout(QPlainTextEdit *edit)
-{
-    auto *document = new QTextDocument(edit);
-    document->setDocumentLayout(new ScriptLayout(document));
-    document->setDefaultFont(edit->font());
-    edit->setDocument(document);
-    return document;
-}
-
-} // namespace
-
-ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
-    : QSyntaxHighlighter(static_cast<QObject *>(withScriptLayout(edit))), m_edit(edit),
-      m_layout(static_cast<ScriptLayout *>(edit->document()->documentLayout()))
+ScriptHighlighter::ScriptHighlighter(ScriptEdit *edit)
+    : QSyntaxHighlighter(static_cast<QObject *>(edit->document())), m_edit(edit)
 {
     followPalette();
     edit->installEventFilter(this);
@@ -176,7 +129,15 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
 void ScriptHighlighter::setColouring(bool on)
 {
     disconnect(m_afterChange);
+    m_recolouring = !on;
     setDocument(on ? m_edit->document() : nullptr);
+    m_recolouring = false;
+    if (!on) {
+        m_edit->clearRuns();
+        m_edit->setColours({});
+    } else {
+        m_edit->setColours({m_colours.begin(), m_colours.end()});
+    }
     // Qt colours a new document at the next round of events, as a change
     // like an edit; a short text is coloured now, as the look only.
     if (on && m_edit->document()->blockCount() <= 2 * linesShown()) {
@@ -184,10 +145,14 @@ void ScriptHighlighter::setColouring(bool on)
         rehighlight();
         m_recolouring = false;
     }
-    // After QSyntaxHighlighter has coloured a change: nothing else is held back.
+    // After QSyntaxHighlighter has coloured a change: nothing else is held
+    // back, and lines coloured from now on are repainted by whoever colours
+    // them.
     if (on)
-        m_afterChange = connect(m_edit->document(), &QTextDocument::contentsChange, this,
-                                [this] { m_deferFrom = m_deferTo = -1; });
+        m_afterChange = connect(m_edit->document(), &QTextDocument::contentsChange, this, [this] {
+            m_deferFrom = m_deferTo = -1;
+            m_inEdit = false;
+        });
 }
 
 void ScriptHighlighter::noteChange(int from, int, int charsAdded)
@@ -197,8 +162,13 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
     const QTextDocument *doc = document();
     if (!doc)
         return;
+    m_inEdit = true;
+    // A key typed changes one line: no need to ask the font how many
+    // the box shows.
     const int first = doc->findBlock(from).blockNumber();
-    const int last = doc->findBlock(from + charsAdded).blockNumber();
+    const int last = charsAdded <= 1 ? first + 1 : doc->findBlock(from + charsAdded).blockNumber();
+    if (last - first <= 4)
+        return;
     const int shown = linesShown();
     if (last - first <= 2 * shown)
         return;
@@ -233,7 +203,6 @@ void ScriptHighlighter::colourRest()
         return;
     QElapsedTimer slice;
     slice.start();
-    m_layout->inPlace = false;
     m_recolouring = true;
     QTextBlock block = m_restStart.block();
     while (block.isValid() && block.position() <= m_restEnd.position() && slice.elapsed() < restSliceMs) {
@@ -241,7 +210,6 @@ void ScriptHighlighter::colourRest()
         block = block.next();
     }
     m_recolouring = false;
-    m_layout->inPlace = true;
     if (block.isValid() && block.position() <= m_restEnd.position()) {
         m_restStart.setPosition(block.position());
         m_rest.start(0);
@@ -271,12 +239,9 @@ QColor ScriptHighlighter::withContrast(const QColor &c, const QColor &against, d
 
 bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::PaletteChange && !m_settingPalette) {
+    // The tokens stay; only their colours follow the palette.
+    if (watched == m_edit && event->type() == QEvent::PaletteChange && !m_settingPalette)
         followPalette();
-        m_recolouring = true;
-        rehighlight();
-        m_recolouring = false;
-    }
     return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
@@ -285,13 +250,12 @@ void ScriptHighlighter::followPalette()
     const QPalette palette = m_edit->palette();
     const QColor base = palette.color(QPalette::Active, QPalette::Base);
     const Scheme &scheme = luminance(base) > 0.18 ? onLight : onDark;
-    for (int i = 0; i < tokenCount; ++i) {
-        QTextCharFormat &format = m_formats.at(std::size_t(i));
-        format = {};
-        // 4.5:1 with some to spare: the edges of thin glyphs never reach
-        // the full colour.
-        format.setForeground(withContrast(QColor(scheme.colours.at(std::size_t(i))), base, 5.0));
-    }
+    // 4.5:1 with some to spare: the edges of thin glyphs never reach the
+    // full colour.
+    for (std::size_t i = 0; i < m_colours.size(); ++i)
+        m_colours.at(i) = withContrast(QColor(scheme.colours.at(i)), base, 5.0);
+    if (document())
+        m_edit->setColours({m_colours.begin(), m_colours.end()});
 
     // Selected text is drawn in the highlighted-text colour on the highlight;
     // Fusion's white on blue stands at only 3.7:1, black on it at 5.7:1. The
@@ -314,18 +278,50 @@ void ScriptHighlighter::followPalette()
     }
 }
 
+QList<std::optional<ScriptHighlighter::Token>> ScriptHighlighter::tokensOf(const QTextBlock &block)
+{
+    QList<std::optional<Token>> tokens(std::max(0, block.length() - 1));
+    for (const ScriptEdit::Run &run : ScriptEdit::runs(block))
+        for (int i = run.start; i < run.start + run.length && i < tokens.size(); ++i)
+            tokens[i] = Token(run.colour);
+    return tokens;
+}
+
 void ScriptHighlighter::highlightBlock(const QString &text)
 {
+    const QTextBlock block = currentBlock();
+    bool deferred = false;
     if (m_deferFrom >= 0) {
-        const int number = currentBlock().blockNumber();
-        if (number >= m_deferFrom && number <= m_deferTo)
-            return;
+        const int number = block.blockNumber();
+        deferred = number >= m_deferFrom && number <= m_deferTo;
     }
-    const QStringView line(text);
+    m_tokens.resize(text.size());
+    std::fill(m_tokens.begin(), m_tokens.end(), qint8(-1));
+    // A line left for later is plain until then.
+    if (!deferred)
+        colourLine(text);
+
+    ScriptEdit::Runs runs;
+    for (qsizetype i = 0; i < m_tokens.size();) {
+        const qint8 token = m_tokens[i];
+        qsizetype end = i + 1;
+        while (end < m_tokens.size() && m_tokens[end] == token)
+            ++end;
+        if (token >= 0)
+            runs.append({int(i), int(end - i), token});
+        i = end;
+    }
+    // An edit repaints its own lines.
+    if (ScriptEdit::setRuns(block, text, runs) && !m_inEdit)
+        m_edit->repaintLine(block);
+}
+
+void ScriptHighlighter::colourLine(QStringView line)
+{
     const qsizetype comment = line.indexOf(u"//");
     const qsizetype end = comment < 0 ? line.size() : comment;
     if (comment >= 0)
-        paint(int(comment), int(line.size() - comment), Token::Comment);
+        paint(comment, line.size() - comment, Token::Comment);
 
     qsizetype i = 0;
     while (i < end && isSpace(line.at(i)))
@@ -335,7 +331,7 @@ void ScriptHighlighter::highlightBlock(const QString &text)
 
     if (line.at(i) == u'[') {
         // [KIND NAME ARGS...]; whatever follows the ']' the server ignores.
-        paint(int(i), 1, Token::SectionKind);
+        paint(i, 1, Token::SectionKind);
         qsizetype j = i + 1;
         bool first = true;
         while (j < end && line.at(j) != u']') {
@@ -346,11 +342,11 @@ void ScriptHighlighter::highlightBlock(const QString &text)
             const qsizetype word = j;
             while (j < end && !isSpace(line.at(j)) && line.at(j) != u']')
                 ++j;
-            paint(int(word), int(j - word), first ? Token::SectionKind : Token::SectionName);
+            paint(word, j - word, first ? Token::SectionKind : Token::SectionName);
             first = false;
         }
         if (j < end)
-            paint(int(j), 1, Token::SectionKind);
+            paint(j, 1, Token::SectionKind);
         return;
     }
 
@@ -369,15 +365,15 @@ void ScriptHighlighter::highlightBlock(const QString &text)
     }
 
     if (line.sliced(i, keyEnd - i).compare(u"ON", Qt::CaseInsensitive) == 0) {
-        paint(int(i), int(end - i), Token::Trigger);
+        paint(i, end - i, Token::Trigger);
         return;
     }
 
-    paint(int(i), int(keyEnd - i), Token::Key);
+    paint(i, keyEnd - i, Token::Key);
     if (equals >= 0)
-        paint(int(equals), 1, Token::Equals);
+        paint(equals, 1, Token::Equals);
     if (v < end)
-        paint(int(v), int(end - v), Token::Value);
+        paint(v, end - v, Token::Value);
 
     // Numbers and ranges within the value.
     for (qsizetype j = v; j < end;) {
@@ -387,10 +383,10 @@ void ScriptHighlighter::highlightBlock(const QString &text)
             // braces and weights stand out.
             const qsizetype close = c == u'{' ? line.sliced(j, end - j).indexOf(u'}') : -1;
             if (close > 0 && isRange(line.sliced(j + 1, close - 1))) {
-                paint(int(j), int(close + 1), Token::Number);
+                paint(j, close + 1, Token::Number);
                 j += close + 1;
             } else {
-                paint(int(j++), 1, Token::Number);
+                paint(j++, 1, Token::Number);
             }
             continue;
         }
@@ -404,7 +400,7 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         if (isNumber(line.sliced(start, j - start))) {
             if (start > v && line.at(start - 1) == u'-' && (start - 1 == v || !isWordChar(line.at(start - 2))))
                 --start;
-            paint(int(start), int(j - start), Token::Number);
+            paint(start, j - start, Token::Number);
         }
     }
 
@@ -423,7 +419,7 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         }
         if (k == end)
             break;
-        paint(int(j), int(k + 1 - j), Token::Expression);
+        paint(j, k + 1 - j, Token::Expression);
         j = k;
     }
 }

@@ -4,9 +4,9 @@
 // section header ([ITEMDEF i_fire_axe], the kind apart from the name and
 // further words), or a key, an optional '=' and a value, where numbers, ranges
 // ({100 120}) and <...> expressions stand out; ON= lines open a trigger and
-// "//" comments out the rest of any line. Only the look changes: the colours
-// live in the layout, never in the document, so what is saved, copied or read
-// aloud is the plain text.
+// "//" comments out the rest of any line. Only the look changes: each line's
+// colours are handed to the box (ScriptEdit) to draw, never set in the
+// document, so what is saved, copied or read aloud is the plain text.
 //
 // Every colour is chosen against the box's own background (light or dark
 // palette alike) to keep 4.5:1, and where Qt's selection colours fall short of
@@ -14,14 +14,14 @@
 
 #include <QColor>
 #include <QSyntaxHighlighter>
-#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVarLengthArray>
 
 #include <array>
+#include <optional>
 
-class QPlainTextEdit;
-class ScriptLayout;
+class ScriptEdit;
 
 class ScriptHighlighter : public QSyntaxHighlighter
 {
@@ -40,21 +40,23 @@ public:
     };
     static constexpr int tokenCount = int(Token::Comment) + 1;
 
-    // Gives edit (still empty) a new document, whose layout repaints only
-    // the line whose colours changed, and colours it, following edit's
-    // palette. Of a change longer than twice what the box shows (a new
-    // text, a big paste), the lines at its two ends are coloured at once and
-    // the rest in slices once the window has painted.
-    explicit ScriptHighlighter(QPlainTextEdit *edit);
+    // Colours edit's text, following edit's palette. Of a change longer than
+    // twice what the box shows (a new text, a big paste), the lines at its
+    // two ends are coloured at once and the rest in slices once the window
+    // has painted.
+    explicit ScriptHighlighter(ScriptEdit *edit);
 
     // Colours on or off (rather than setDocument()).
     void setColouring(bool on);
 
-    QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
+    QColor colour(Token token) const { return m_colours.at(std::size_t(token)); }
+    // A line's colour, one token to a character: nothing where it has the
+    // text colour.
+    static QList<std::optional<Token>> tokensOf(const QTextBlock &block);
 
     // True while lines are coloured anew with no edit (the lines a big
-    // change left for later, or a new palette): what the document reports
-    // then is a change of the look only.
+    // change left for later, or colouring turned on or off): what the
+    // document reports then is a change of the look only.
     bool isRecolouring() const { return m_recolouring; }
 
     // c moved towards black or white, whichever is further from against,
@@ -79,14 +81,22 @@ private:
     void followPalette();
     void noteChange(int from, int charsRemoved, int charsAdded);
     void colourRest();
-    void paint(int start, int count, Token token) { setFormat(start, count, m_formats.at(std::size_t(token))); }
+    void colourLine(QStringView line);
+    void paint(qsizetype start, qsizetype count, Token token)
+    {
+        std::fill_n(m_tokens.begin() + start, count, qint8(token));
+    }
 
-    QPlainTextEdit *m_edit;
-    ScriptLayout *m_layout;
-    std::array<QTextCharFormat, tokenCount> m_formats;
+    ScriptEdit *m_edit;
+    std::array<QColor, tokenCount> m_colours;
+    // The line being coloured, a token to a character (-1: none).
+    QVarLengthArray<qint8, 256> m_tokens;
     bool m_settingPalette = false;
     bool m_recolouring = false;
     bool m_fromStart = false;
+    // Between an edit's report and the end of its colouring: the edit
+    // repaints the lines it changed.
+    bool m_inEdit = false;
     // The blocks of the change being coloured that wait for later.
     int m_deferFrom = -1, m_deferTo = -1;
     // What waits, from the first block to the start of the last.

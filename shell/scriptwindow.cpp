@@ -7,6 +7,7 @@
 #include "hookdialog.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "scriptedit.h"
 #include "scripthighlighter.h"
 
 #include <QDir>
@@ -107,9 +108,7 @@ private:
 ScriptWindow::ScriptWindow(Shell &shell)
     : FormWindow(Design::scriptWindowForm()), m_shell(shell), m_history(std::make_shared<History>())
 {
-    // First, as the highlighter gives the text box the document that
-    // everything else then follows.
-    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    auto *script = control<ScriptEdit>(QStringLiteral("txtScript"));
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.

@@ -3,6 +3,7 @@
 // boxes), the selection drawn readably over them, and the text itself left
 // plain.
 
+#include "shell/scriptedit.h"
 #include "shell/scripthighlighter.h"
 #include "testsupport.h"
 
@@ -33,18 +34,15 @@ ScriptHighlighter *highlighterOf(QPlainTextEdit *box)
 }
 
 // The colours of a block, one letter per character; '.' where nothing is set.
-QString lettersOf(const QTextBlock &block, const ScriptHighlighter &h)
+QString lettersOf(const QTextBlock &block)
 {
-    QString out(block.length() - 1, u'.');
-    for (const QTextLayout::FormatRange &r : block.layout()->formats()) {
-        if (!r.format.hasProperty(QTextFormat::ForegroundBrush))
-            continue;
-        QChar letter = u'?';
-        for (const auto &[token, l] : letters)
-            if (h.colour(token) == r.format.foreground().color())
+    QString out;
+    for (const std::optional<Token> &token : ScriptHighlighter::tokensOf(block)) {
+        QChar letter = u'.';
+        for (const auto &[t, l] : letters)
+            if (token == t)
                 letter = QLatin1Char(l);
-        for (int i = r.start; i < r.start + r.length && i < out.size(); ++i)
-            out[i] = letter;
+        out.append(letter);
     }
     return out;
 }
@@ -124,6 +122,8 @@ private slots:
     void tokens();
     void contrastOnPixels_data();
     void contrastOnPixels();
+    void glyphsWhereQtPutsThem_data();
+    void glyphsWhereQtPutsThem();
     void textStaysPlain();
     void longTextColouredWhole();
 };
@@ -170,7 +170,7 @@ void TestHighlighter::tokens()
     TestShell t;
     t.shell.scriptWindow()->setScriptText(line);
     QPlainTextEdit *box = t.scriptBox();
-    QCOMPARE(lettersOf(box->document()->firstBlock(), *highlighterOf(box)), colours);
+    QCOMPARE(lettersOf(box->document()->firstBlock()), colours);
 }
 
 void TestHighlighter::contrastOnPixels_data()
@@ -238,6 +238,59 @@ void TestHighlighter::contrastOnPixels()
     QCOMPARE(grabBox(box), selected);
 }
 
+void TestHighlighter::glyphsWhereQtPutsThem_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a script") << 8;
+    QTest::newRow("longer than glyphs are kept for") << ScriptEdit::keptGlyphsMaxLines + 1;
+}
+
+void TestHighlighter::glyphsWhereQtPutsThem()
+{
+    // The box draws the glyphs itself: coloured, they cover the very pixels
+    // Qt's own paint covers, on Latin lines, a ligature ("fi"), other
+    // scripts, a tab, a line that wraps, and lines with a mark, the
+    // cursor's selection and a highlight of the whole line on them.
+    QFETCH(int, lines);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    const QString text = everyToken + u"\r\nNAME=\u00c9p\u00e9e \u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 "
+                                      u"\u0928\u092e\u0938\u094d\u0924\u0947\r\nTAG.x=\t{1 2}\r\nRESOURCES="_qs
+        + u"10 i_ingot_fire, "_qs.repeated(12);
+    t.shell.scriptWindow()->setScriptText(text + u"\r\n"_qs.repeated(lines - 8));
+    QTextCursor selected(box->document()->findBlockByNumber(2));
+    selected.setPosition(selected.position() + 3);
+    selected.setPosition(selected.position() + 9, QTextCursor::KeepAnchor);
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(box->document()->findBlockByNumber(2));
+    mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    mark.format.setUnderlineColor(Qt::red);
+    const QRgb lineColour = 0xfff0a0;
+    QTextEdit::ExtraSelection line;
+    line.cursor = QTextCursor(box->document()->findBlockByNumber(3));
+    line.format.setBackground(QColor(lineColour));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    const QRgb background = toRgb(box->palette().color(QPalette::Base));
+    const QRgb highlight = toRgb(box->palette().color(QPalette::Highlight));
+    const auto ink = [&] {
+        box->setExtraSelections({mark, line});
+        box->setTextCursor(selected);
+        QImage shown = grabBox(box);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y) & 0xffffff;
+                shown.setPixel(x, y, p == background || p == highlight || p == lineColour ? 0xffffff : 0);
+            }
+        return shown;
+    };
+    const QImage coloured = ink();
+    highlighterOf(box)->setColouring(false);
+    QCOMPARE(coloured, ink());
+}
+
 void TestHighlighter::textStaysPlain()
 {
     // What is copied is the text alone, without the colours, and the
@@ -276,7 +329,7 @@ void TestHighlighter::longTextColouredWhole()
     t.shell.scriptWindow()->setScriptText(u"DAM=100\r\n"_qs.repeated(lines - 1) + u"DAM=100"_qs);
     QTextDocument *doc = box->document();
     const QString coloured = u"kkk=nnn"_qs;
-    const auto colouredLine = [&](int line) { return lettersOf(doc->findBlockByNumber(line), h) == coloured; };
+    const auto colouredLine = [&](int line) { return lettersOf(doc->findBlockByNumber(line)) == coloured; };
     for (const int line : {0, shown - 1})
         QVERIFY2(colouredLine(line), QByteArray::number(line));
     for (const int line : {shown, lines / 2, lines - 1})
@@ -289,11 +342,11 @@ void TestHighlighter::longTextColouredWhole()
     // paste's ends at once, the middle after.
     box->moveCursor(QTextCursor::End);
     box->insertPlainText(u"\nNAME=x"_qs.repeated(lines));
-    QVERIFY(lettersOf(doc->findBlockByNumber(lines), h) == u"kkkk=v"_qs);
-    QVERIFY(lettersOf(doc->lastBlock(), h) == u"kkkk=v"_qs);
-    QVERIFY(lettersOf(doc->findBlockByNumber(doc->blockCount() - shown), h) == u"kkkk=v"_qs);
-    QVERIFY(lettersOf(doc->findBlockByNumber(lines + lines / 2), h) != u"kkkk=v"_qs);
-    QTRY_COMPARE(lettersOf(doc->findBlockByNumber(lines + lines / 2), h), u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->findBlockByNumber(lines)) == u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->lastBlock()) == u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->findBlockByNumber(doc->blockCount() - shown)) == u"kkkk=v"_qs);
+    QVERIFY(lettersOf(doc->findBlockByNumber(lines + lines / 2)) != u"kkkk=v"_qs);
+    QTRY_COMPARE(lettersOf(doc->findBlockByNumber(lines + lines / 2)), u"kkkk=v"_qs);
 }
 
 QTEST_MAIN(TestHighlighter)

@@ -124,6 +124,7 @@ private slots:
     void contrastOnPixels();
     void glyphsWhereQtPutsThem_data();
     void glyphsWhereQtPutsThem();
+    void glyphsFollowTheLayout();
     void textStaysPlain();
     void longTextColouredWhole();
 };
@@ -289,6 +290,54 @@ void TestHighlighter::glyphsWhereQtPutsThem()
     const QImage coloured = ink();
     highlighterOf(box)->setColouring(false);
     QCOMPARE(coloured, ink());
+}
+
+void TestHighlighter::glyphsFollowTheLayout()
+{
+    // The glyphs a line keeps from its last paint are taken anew when the
+    // line is edited (even where nothing moves), wraps otherwise or changes
+    // font, and each paint after
+    // such a change covers the pixels Qt's own paint covers.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    ScriptHighlighter *h = highlighterOf(box);
+    t.shell.scriptWindow()->setScriptText(everyToken + u"\r\nRESOURCES="_qs + u"10 i_ingot_fire, "_qs.repeated(3));
+    const QRgb background = toRgb(box->palette().color(QPalette::Base));
+    const auto ink = [&] {
+        QImage shown = grabBox(box);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                shown.setPixel(x, y, (shown.pixel(x, y) & 0xffffff) == background ? 0xffffff : 0);
+        return shown;
+    };
+    const auto asQtDraws = [&](const char *after) {
+        const QImage coloured = ink();
+        h->setColouring(false);
+        const QImage plain = ink();
+        h->setColouring(true);
+        ink(); // the glyphs kept again, for the next change
+        QVERIFY2(coloured == plain, after);
+    };
+    ink();
+    QTextCursor c(box->document()->findBlockByNumber(1));
+    c.movePosition(QTextCursor::EndOfBlock);
+    c.insertText(u"WWW"_qs);
+    asQtDraws("an edit");
+    // A digit for another: the same colours, the same widths.
+    c.setPosition(box->document()->findBlockByNumber(1).position() + 10);
+    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    c.insertText(u"2"_qs);
+    asQtDraws("a digit replaced");
+    QCOMPARE(box->document()->lastBlock().layout()->lineCount(), 1);
+    box->resize(box->width() / 2, box->height());
+    QTRY_VERIFY(box->document()->lastBlock().layout()->lineCount() >= 2);
+    asQtDraws("a narrower box");
+    QFont font = box->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    box->setFont(font);
+    asQtDraws("a larger font");
 }
 
 void TestHighlighter::textStaysPlain()

@@ -171,23 +171,36 @@ Pieces piecesOf(const QTextLayout &layout, const std::vector<ScriptEdit::Run> &r
             parts.append({at, -1});
 
         if (latin) {
-            for (Part &part : parts)
-                part.x = line.cursorToX(part.start);
-            for (const QGlyphRun &run : line.glyphRuns()) {
+            const QList<QGlyphRun> glyphRuns = line.glyphRuns();
+            qsizetype count = 0;
+            for (const QGlyphRun &run : glyphRuns)
+                count += run.glyphIndexes().size();
+            // One glyph to a character, as a rule; else by where they start.
+            const bool oneToOne = count == line.textLength();
+            if (!oneToOne)
+                for (Part &part : parts)
+                    part.x = line.cursorToX(part.start);
+            pieces.glyphs.reserve(pieces.glyphs.size() + std::size_t(count));
+            pieces.positions.reserve(pieces.positions.size() + std::size_t(count));
+            int character = lineStart;
+            qsizetype p = 0;
+            for (const QGlyphRun &run : glyphRuns) {
                 const QRawFont font = run.rawFont();
                 const QList<quint32> glyphs = run.glyphIndexes();
                 const QList<QPointF> positions = run.positions();
-                pieces.glyphs.reserve(pieces.glyphs.size() + glyphs.size());
-                pieces.positions.reserve(pieces.positions.size() + glyphs.size());
-                qsizetype p = 0;
-                for (qsizetype g = 0; g < glyphs.size(); ++g) {
-                    // Where a glyph starts is where its first character
-                    // does, to rounding.
-                    const qreal x = positions[g].x() + 0.01;
-                    while (p + 1 < parts.size() && parts[p + 1].x <= x)
-                        ++p;
-                    while (p > 0 && parts[p].x > x)
-                        --p;
+                for (qsizetype g = 0; g < glyphs.size(); ++g, ++character) {
+                    if (oneToOne) {
+                        while (p + 1 < parts.size() && parts[p + 1].start <= character)
+                            ++p;
+                    } else {
+                        // Where a glyph starts is where its first character
+                        // does, to rounding.
+                        const qreal x = positions[g].x() + 0.01;
+                        while (p + 1 < parts.size() && parts[p + 1].x <= x)
+                            ++p;
+                        while (p > 0 && parts[p].x > x)
+                            --p;
+                    }
                     pieces.add(i, parts[p].colour, font, glyphs[g], positions[g]);
                 }
             }
@@ -230,7 +243,14 @@ void gather(std::vector<Batch> &batches, const QTextLayout &layout, const Pieces
             const auto same = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
                 return b.colour == piece.colour && b.font == piece.font;
             });
-            batch = same != batches.end() ? &*same : &batches.emplace_back(Batch{piece.colour, piece.font, {}, {}});
+            if (same != batches.end()) {
+                batch = &*same;
+            } else {
+                // Room for a few lines' worth, so that it seldom grows.
+                batch = &batches.emplace_back(Batch{piece.colour, piece.font, {}, {}});
+                batch->glyphs.reserve(256);
+                batch->positions.reserve(256);
+            }
         }
         batch->glyphs.insert(batch->glyphs.end(), pieces.glyphs.begin() + qsizetype(piece.begin),
                              pieces.glyphs.begin() + qsizetype(piece.end));
@@ -262,6 +282,7 @@ void ScriptEdit::setColours(const QList<QColor> &colours)
     if (colours == m_colours)
         return;
     m_colours = colours;
+    m_pens = {colours.begin(), colours.end()};
     viewport()->update();
 }
 
@@ -331,6 +352,7 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
     const bool glyphsKept = document()->blockCount() <= keptGlyphsMaxLines;
 
     std::vector<Batch> batches;
+    batches.reserve(16); // a batch for each colour, and a few for other fonts
     struct Cursor
     {
         QTextLayout *layout;
@@ -432,11 +454,11 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
             break;
     }
 
+    QGlyphRun run;
     for (const Batch &batch : batches) {
-        QGlyphRun run;
         run.setRawFont(batch.font);
         run.setRawData(batch.glyphs.data(), batch.positions.data(), int(batch.glyphs.size()));
-        painter.setPen(batch.colour < 0 || batch.colour >= m_colours.size() ? text : m_colours.at(batch.colour));
+        painter.setPen(batch.colour < 0 || batch.colour >= m_pens.size() ? QPen(text) : m_pens.at(batch.colour));
         painter.drawGlyphRun(QPointF(), run);
     }
     painter.setPen(Qt::transparent);

@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QPen>
 #include <QPlainTextEdit>
 #include <QVarLengthArray>
 
@@ -61,4 +62,5 @@ protected:
 
 private:
     QList<QColor> m_colours;
+    QList<QPen> m_pens; // the same
 };

@@ -50,7 +50,7 @@ public:
     void setColouring(bool on);
 
     QColor colour(Token token) const { return m_colours.at(std::size_t(token)); }
-    // A line's colour, one token to a character: nothing where it has the
+    // A line's colours, one token to a character: nothing where it has the
     // text colour.
     static QList<std::optional<Token>> tokensOf(const QTextBlock &block);
 

@@ -430,8 +430,14 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
                 // own text (or a mark's underline) over it; the text itself
                 // is drawn already, so Qt's is drawn in no colour at all.
                 QList<QTextLayout::FormatRange> under, over;
-                for (const QTextLayout::FormatRange &s : std::as_const(selections))
-                    (s.format.background().style() != Qt::NoBrush && s.format.foreground().style() == Qt::NoBrush ? under : over).append(s);
+                for (QTextLayout::FormatRange s : std::as_const(selections)) {
+                    // An underline of no colour of its own takes the text's,
+                    // as Qt draws it, not the pen's here.
+                    if (s.format.underlineStyle() != QTextCharFormat::NoUnderline && !s.format.underlineColor().isValid())
+                        s.format.setUnderlineColor(text);
+                    (s.format.background().style() != Qt::NoBrush && s.format.foreground().style() == Qt::NoBrush ? under : over)
+                        .append(s);
+                }
                 if (!under.isEmpty()) {
                     painter.setPen(Qt::transparent);
                     layout->draw(&painter, offset, under, clip);

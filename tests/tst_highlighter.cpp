@@ -250,8 +250,8 @@ void TestHighlighter::glyphsWhereQtPutsThem()
 {
     // The box draws the glyphs itself: coloured, they cover the very pixels
     // Qt's own paint covers, on Latin lines, a ligature ("fi"), other
-    // scripts, a tab, a line that wraps, and lines with a mark, the
-    // cursor's selection and a highlight of the whole line on them.
+    // scripts, a tab, a line that wraps, and lines with a mark, an underline,
+    // the cursor's selection and a highlight of the whole line on them.
     QFETCH(int, lines);
     TestShell t;
     t.shell.showWindow(Window::frmCode);
@@ -269,6 +269,11 @@ void TestHighlighter::glyphsWhereQtPutsThem()
     mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
     mark.format.setUnderlineColor(Qt::red);
+    // An underline in the text's colour.
+    QTextEdit::ExtraSelection underline;
+    underline.cursor = QTextCursor(box->document()->findBlockByNumber(4));
+    underline.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    underline.format.setFontUnderline(true);
     const QRgb lineColour = 0xfff0a0;
     QTextEdit::ExtraSelection line;
     line.cursor = QTextCursor(box->document()->findBlockByNumber(3));
@@ -277,7 +282,7 @@ void TestHighlighter::glyphsWhereQtPutsThem()
     const QRgb background = toRgb(box->palette().color(QPalette::Base));
     const QRgb highlight = toRgb(box->palette().color(QPalette::Highlight));
     const auto ink = [&] {
-        box->setExtraSelections({mark, line});
+        box->setExtraSelections({mark, underline, line});
         box->setTextCursor(selected);
         QImage shown = grabBox(box);
         for (int y = 0; y < shown.height(); ++y)

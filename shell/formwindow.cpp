@@ -4,6 +4,8 @@
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QTimer>
 
 namespace {
 
@@ -33,4 +35,22 @@ void FormWindow::closeEvent(QCloseEvent *event)
     // Windows are never closed, only hidden or ended with the program.
     event->ignore();
     closeBox();
+}
+
+void FormWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hidden window would keep its pixels in memory shared with the
+    // display (some 650 KB for an editor): the program's own hiding lets
+    // them go, with the native window, made anew where it was when the
+    // window is shown again. A window minimised keeps them.
+    if (event->spontaneous())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() || !testAttribute(Qt::WA_WState_Created))
+            return;
+        const QPoint where = pos();
+        destroy();
+        move(where);
+    });
 }

@@ -22,6 +22,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     virtual void closeBox() = 0;
 
 private:

@@ -246,6 +246,13 @@ void TestNavigation::windowsOpenCentredThenWhereTheyWereLeft()
         t.shell.hideWindow(w);
         t.shell.showWindow(w);
         QCOMPARE(window->pos(), left);
+        // Hidden a while, it lets its native window (and the memory of its
+        // pixels) go, and comes back where it was.
+        t.shell.hideWindow(w);
+        QTRY_VERIFY(!window->windowHandle());
+        t.shell.showWindow(w);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(window->pos(), left);
     }
 }
 

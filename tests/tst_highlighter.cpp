@@ -125,6 +125,7 @@ private slots:
     void glyphsWhereQtPutsThem_data();
     void glyphsWhereQtPutsThem();
     void glyphsFollowTheLayout();
+    void composedTextShown();
     void textStaysPlain();
     void longTextColouredWhole();
 };
@@ -343,6 +344,40 @@ void TestHighlighter::glyphsFollowTheLayout()
     font.setPointSizeF(font.pointSizeF() * 1.5);
     box->setFont(font);
     asQtDraws("a larger font");
+}
+
+void TestHighlighter::composedTextShown()
+{
+    // Text being composed in an input method is shown where it goes, in a
+    // coloured line, and is no part of the text until it is committed.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    t.shell.scriptWindow()->setScriptText(everyToken);
+    box->setFocus();
+    QTextCursor end(box->document()->findBlockByNumber(1));
+    end.movePosition(QTextCursor::EndOfBlock);
+    box->setTextCursor(end);
+    const QRect after = box->cursorRect().adjusted(2, 0, 60, 0);
+    const QRgb background = toRgb(box->palette().color(QPalette::Base));
+    const auto inkAfterLine = [&] {
+        const QImage shown = grabBox(box);
+        int ink = 0;
+        for (int y = after.top(); y <= after.bottom(); ++y)
+            for (int x = after.left(); x <= after.right() && x < shown.width(); ++x)
+                ink += (shown.pixel(x, y) & 0xffffff) != background;
+        return ink;
+    };
+    QCOMPARE(inkAfterLine(), 0);
+    QInputMethodEvent composing(u"WWW"_qs, {});
+    QApplication::sendEvent(box, &composing);
+    QVERIFY(inkAfterLine() > 20);
+    QCOMPARE(t.script(), everyToken);
+    QInputMethodEvent committed;
+    committed.setCommitString(u"WWW"_qs);
+    QApplication::sendEvent(box, &committed);
+    QCOMPARE(lettersOf(box->document()->findBlockByNumber(1)), u"kkkkkkkkk=nnvvvvvvvvvvvvvvvv"_qs);
 }
 
 void TestHighlighter::textStaysPlain()

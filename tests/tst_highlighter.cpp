@@ -12,7 +12,9 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -110,6 +112,19 @@ QRect charactersRect(QPlainTextEdit *box, int line, int column, int length)
 QImage grabBox(QPlainTextEdit *box)
 {
     return box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Where the box shows ink: black wherever a pixel is none of the colours
+// behind the text (the box's, a selection's, a highlight's), white elsewhere.
+QImage inkOf(QPlainTextEdit *box, std::initializer_list<QRgb> behind)
+{
+    QImage shown = grabBox(box);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y) & 0xffffff;
+            shown.setPixel(x, y, std::find(behind.begin(), behind.end(), p) != behind.end() ? 0xffffff : 0);
+        }
+    return shown;
 }
 
 } // namespace
@@ -285,13 +300,7 @@ void TestHighlighter::glyphsWhereQtPutsThem()
     const auto ink = [&] {
         box->setExtraSelections({mark, underline, line});
         box->setTextCursor(selected);
-        QImage shown = grabBox(box);
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QRgb p = shown.pixel(x, y) & 0xffffff;
-                shown.setPixel(x, y, p == background || p == highlight || p == lineColour ? 0xffffff : 0);
-            }
-        return shown;
+        return inkOf(box, {background, highlight, lineColour});
     };
     const QImage coloured = ink();
     highlighterOf(box)->setColouring(false);
@@ -311,13 +320,7 @@ void TestHighlighter::glyphsFollowTheLayout()
     ScriptHighlighter *h = highlighterOf(box);
     t.shell.scriptWindow()->setScriptText(everyToken + u"\r\nRESOURCES="_qs + u"10 i_ingot_fire, "_qs.repeated(3));
     const QRgb background = toRgb(box->palette().color(QPalette::Base));
-    const auto ink = [&] {
-        QImage shown = grabBox(box);
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                shown.setPixel(x, y, (shown.pixel(x, y) & 0xffffff) == background ? 0xffffff : 0);
-        return shown;
-    };
+    const auto ink = [&] { return inkOf(box, {background}); };
     const auto asQtDraws = [&](const char *after) {
         const QImage coloured = ink();
         h->setColouring(false);

@@ -34,7 +34,9 @@ struct Pieces
 
     void add(int line, int colour, const QRawFont &font, quint32 glyph, QPointF position)
     {
-        if (pieces.empty() || pieces.back().line != line || pieces.back().colour != colour || pieces.back().font != font)
+        const bool sameAsLast = !pieces.empty() && pieces.back().line == line && pieces.back().colour == colour
+            && pieces.back().font == font;
+        if (!sameAsLast)
             pieces.push_back({line, colour, font, glyphs.size(), glyphs.size()});
         glyphs.push_back(glyph);
         positions.push_back(position);
@@ -259,11 +261,55 @@ void gather(std::vector<Batch> &batches, const QTextLayout &layout, const Pieces
     }
 }
 
+// The selections and marks on a block, in its layout's positions, as Qt's
+// own paint finds them.
+QList<QTextLayout::FormatRange> selectionsOn(const QTextBlock &block, const QTextLayout &layout,
+                                             const QList<QAbstractTextDocumentLayout::Selection> &all)
+{
+    const int at = block.position(), length = block.length();
+    QList<QTextLayout::FormatRange> on;
+    for (const QAbstractTextDocumentLayout::Selection &s : all) {
+        const int start = s.cursor.selectionStart() - at, end = s.cursor.selectionEnd() - at;
+        if (start < length && end > 0 && end > start) {
+            on.append({start, end - start, s.format});
+        } else if (!s.cursor.hasSelection() && s.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(s.cursor.position())) {
+            const QTextLine line = layout.lineForTextPosition(s.cursor.position() - at);
+            QTextLayout::FormatRange whole{line.textStart(), line.textLength(), s.format};
+            if (whole.start + whole.length == length - 1)
+                ++whole.length; // and the line's end
+            on.append(whole);
+        }
+    }
+    return on;
+}
+
 // Qt lets a layout's glyphs go once it has drawn the layout, unless the layout
 // keeps them. Drawn with none of its lines in view, it lets them go at once.
 void letGo(const QTextLayout &layout, QPainter &painter)
 {
     layout.draw(&painter, QPointF(), {}, QRectF(0, -2, 1, 1));
+}
+
+// Adds a block's glyphs to the batches: those last drawn if they are kept and
+// still hold, else taken from its layout (and let go of, unless kept).
+void gatherBlock(std::vector<Batch> &batches, const QTextBlock &block, const QTextLayout &layout, bool glyphsKept,
+                 QPointF offset, const QRectF &clip, QPainter &painter)
+{
+    LineColours *colours = coloursOf(block);
+    if (colours && glyphsKept) {
+        LineBreaks breaks(layout);
+        if (!colours->drawn || colours->drawn->from != breaks)
+            colours->drawn.reset(
+                new LineColours::Drawn{piecesOf(layout, colours->runs, colours->latin), std::move(breaks)});
+        gather(batches, layout, colours->drawn->pieces, offset, clip);
+        return;
+    }
+    const bool latin = colours ? colours->latin : isLatin(block.text());
+    const std::vector<ScriptEdit::Run> none;
+    gather(batches, layout, piecesOf(layout, colours ? colours->runs : none, latin), offset, clip);
+    if (!glyphsKept)
+        letGo(layout, painter);
 }
 
 } // namespace
@@ -381,22 +427,8 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
             if (background != Qt::NoBrush)
                 painter.fillRect(QRectF(r.topLeft(), QSizeF(std::max(r.width(), widest), r.height())), background);
 
-            // The selections and marks on this line, as Qt's paint finds them.
             const int at = block.position(), length = block.length();
-            QList<QTextLayout::FormatRange> selections;
-            for (const QAbstractTextDocumentLayout::Selection &s : context.selections) {
-                const int start = s.cursor.selectionStart() - at, end = s.cursor.selectionEnd() - at;
-                if (start < length && end > 0 && end > start) {
-                    selections.append({start, end - start, s.format});
-                } else if (!s.cursor.hasSelection() && s.format.hasProperty(QTextFormat::FullWidthSelection)
-                           && block.contains(s.cursor.position())) {
-                    const QTextLine line = layout->lineForTextPosition(s.cursor.position() - at);
-                    QTextLayout::FormatRange whole{line.textStart(), line.textLength(), s.format};
-                    if (whole.start + whole.length == length - 1)
-                        ++whole.length; // and the line's end
-                    selections.append(whole);
-                }
-            }
+            QList<QTextLayout::FormatRange> selections = selectionsOn(block, *layout, context.selections);
             const bool cursorHere = cursorShown && context.cursorPosition >= at && context.cursorPosition < at + length;
             bool cursorAsBlock = cursorHere && overwriteMode() && context.cursorPosition != at + length - 1;
             if (cursorAsBlock) {
@@ -406,26 +438,12 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
                 selections.append(under);
             }
 
-            LineColours *colours = coloursOf(block);
             if (!layout->preeditAreaText().isEmpty()) {
                 // Being composed: Qt draws the text with what is composed
                 // in it, plain.
                 layout->draw(&painter, offset, selections, clip);
             } else {
-                if (colours && glyphsKept) {
-                    // The glyphs as last drawn, unless the line changed since.
-                    LineBreaks breaks(*layout);
-                    if (!colours->drawn || colours->drawn->from != breaks)
-                        colours->drawn.reset(new LineColours::Drawn{piecesOf(*layout, colours->runs, colours->latin),
-                                                                    std::move(breaks)});
-                    gather(batches, *layout, colours->drawn->pieces, offset, clip);
-                } else {
-                    const bool latin = colours ? colours->latin : isLatin(block.text());
-                    gather(batches, *layout, piecesOf(*layout, colours ? colours->runs : std::vector<Run>(), latin), offset,
-                           clip);
-                    if (!glyphsKept)
-                        letGo(*layout, painter);
-                }
+                gatherBlock(batches, block, *layout, glyphsKept, offset, clip, painter);
                 // Qt draws a selection's background under the text, and its
                 // own text (or a mark's underline) over it; the text itself
                 // is drawn already, so Qt's is drawn in no colour at all.
@@ -433,10 +451,12 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
                 for (QTextLayout::FormatRange s : std::as_const(selections)) {
                     // An underline of no colour of its own takes the text's,
                     // as Qt draws it, not the pen's here.
-                    if (s.format.underlineStyle() != QTextCharFormat::NoUnderline && !s.format.underlineColor().isValid())
+                    const QTextCharFormat &f = s.format;
+                    if (f.underlineStyle() != QTextCharFormat::NoUnderline && !f.underlineColor().isValid())
                         s.format.setUnderlineColor(text);
-                    (s.format.background().style() != Qt::NoBrush && s.format.foreground().style() == Qt::NoBrush ? under : over)
-                        .append(s);
+                    const bool backgroundOnly =
+                        f.background().style() != Qt::NoBrush && f.foreground().style() == Qt::NoBrush;
+                    (backgroundOnly ? under : over).append(s);
                 }
                 if (!under.isEmpty()) {
                     painter.setPen(Qt::transparent);

@@ -32,10 +32,7 @@ QString prefix()
 
 CheckCommand refuse(const QString &why)
 {
-    CheckCommand c;
-    c.action = CheckCommand::Action::Refuse;
-    c.text = prefix() + FieldText::shown(why) + u'\n';
-    return c;
+    return CheckCommand::refusing(prefix(), why);
 }
 
 // Every .scp file under folder, at any depth, in the order of their paths.
@@ -111,12 +108,8 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
                                  tr("FILE..."));
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 check --help\".").arg(AppInfo::executable()));
-    if (parser.isSet(help)) {
-        CheckCommand c;
-        c.action = CheckCommand::Action::Print;
-        c.text = helpText(parser);
-        return c;
-    }
+    if (parser.isSet(help))
+        return CheckCommand::printing(helpText(parser));
     CheckCommand c;
     c.request.files = parser.positionalArguments().mid(1);
     if (c.request.files.isEmpty())

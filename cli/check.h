@@ -6,6 +6,7 @@
 // that `generate` checks its text against.
 
 #include "generate.h"
+#include "subcommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +22,7 @@ struct CheckRequest
     std::optional<QString> scripts; // --scripts; else the remembered folder
 };
 
-struct CheckCommand
-{
-    enum class Action { Run, Print, Refuse };
-    Action action = Action::Run;
-    QString text; // Print: the help; Refuse: one line, ending in a line break
-    CheckRequest request;
-};
+using CheckCommand = Subcommand<CheckRequest>;
 
 // arguments as QCoreApplication::arguments() gives them: the program, "check", ...
 CheckCommand parseCheckCommand(const QStringList &arguments);

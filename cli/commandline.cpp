@@ -17,6 +17,20 @@ QString tr(const char *text)
     return QCoreApplication::translate("CommandLine", text);
 }
 
+// A command's own reading of its arguments, as the command line's: run is
+// what running it is.
+template<typename Request>
+CommandLine fromSubcommand(const Subcommand<Request> &command, CommandLine::Action run)
+{
+    using Action = typename Subcommand<Request>::Action;
+    CommandLine c;
+    c.action = command.action == Action::Run     ? run
+             : command.action == Action::Print ? CommandLine::Action::Print
+                                               : CommandLine::Action::Refuse;
+    (c.action == CommandLine::Action::Refuse ? c.error : c.output) = command.text;
+    return c;
+}
+
 QString serverChoices()
 {
     QStringList options;
@@ -85,22 +99,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     // `kestrith hook` has options of its own (cli/hook.h).
     if (arguments.value(1) == u"hook") {
         const HookCommand hook = parseHookCommand(arguments);
-        CommandLine c;
-        c.action = hook.action == HookCommand::Action::Run     ? CommandLine::Action::Hook
-                 : hook.action == HookCommand::Action::Print ? CommandLine::Action::Print
-                                                             : CommandLine::Action::Refuse;
-        (c.action == CommandLine::Action::Refuse ? c.error : c.output) = hook.text;
+        CommandLine c = fromSubcommand(hook, CommandLine::Action::Hook);
         c.hook = hook.request;
         return c;
     }
 
     if (arguments.value(1) == u"check") {
         const CheckCommand check = parseCheckCommand(arguments);
-        CommandLine c;
-        c.action = check.action == CheckCommand::Action::Run     ? CommandLine::Action::Check
-                 : check.action == CheckCommand::Action::Print ? CommandLine::Action::Print
-                                                               : CommandLine::Action::Refuse;
-        (c.action == CommandLine::Action::Refuse ? c.error : c.output) = check.text;
+        CommandLine c = fromSubcommand(check, CommandLine::Action::Check);
         c.check = check.request;
         c.scripts = check.request.scripts;
         return c;

@@ -32,10 +32,7 @@ QString said(const QString &text)
 
 HookCommand refuse(const QString &why)
 {
-    HookCommand c;
-    c.action = HookCommand::Action::Refuse;
-    c.text = said(why);
-    return c;
+    return HookCommand::refusing(prefix(), why);
 }
 
 } // namespace
@@ -61,12 +58,8 @@ HookCommand parseHookCommand(const QStringList &arguments)
     parser.addPositionalArgument(u"files"_qs, tr("The script files, saved into the scripts folder."), tr("FILE..."));
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
-    if (parser.isSet(help)) {
-        HookCommand c;
-        c.action = HookCommand::Action::Print;
-        c.text = helpText(parser);
-        return c;
-    }
+    if (parser.isSet(help))
+        return HookCommand::printing(helpText(parser));
 
     HookCommand c;
     HookRequest &r = c.request;

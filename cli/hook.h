@@ -5,6 +5,7 @@
 // are then written, all or none.
 
 #include "generate.h"
+#include "subcommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,13 +18,7 @@ struct HookRequest
     bool dryRun = false;
 };
 
-struct HookCommand
-{
-    enum class Action { Run, Print, Refuse };
-    Action action = Action::Run;
-    QString text; // Print: the help; Refuse: one line, ending in a line break
-    HookRequest request;
-};
+using HookCommand = Subcommand<HookRequest>;
 
 // arguments as QCoreApplication::arguments() gives them: the program, "hook", ...
 HookCommand parseHookCommand(const QStringList &arguments);

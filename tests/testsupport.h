@@ -8,9 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -127,6 +130,25 @@ inline SeenBox clickExpectingBox(QAbstractButton *button, const std::function<vo
                     {pressOnBox(seen, u"OK"_qs, whileOpen)});
     return seen;
 }
+
+// The user's settings kept in a folder of the test's own, for as long as it
+// lives; clear() empties it, as before a first run.
+class PrivateSettings
+{
+public:
+    PrivateSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path()); }
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    void clear() const
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // A shell whose "end the program" is counted instead of carried out.
 struct TestShell

@@ -100,19 +100,17 @@ private slots:
     void menuSaysWhenTheChoiceCannotBeKept();
 
 private:
-    QTemporaryDir m_settings;
+    PrivateSettings m_settings;
 };
 
 void TestServer::initTestCase()
 {
     QVERIFY(m_settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
 void TestServer::init()
 {
-    QDir(m_settings.path()).removeRecursively();
-    QDir().mkpath(m_settings.path());
+    m_settings.clear();
     QCOMPARE(rememberedServer(), Server::Sphere55i); // the first run's choice
 }
 

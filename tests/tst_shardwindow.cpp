@@ -95,20 +95,18 @@ private slots:
     void marksComeFromTheShard();
 
 private:
-    QTemporaryDir m_settings;
+    PrivateSettings m_settings;
     std::optional<QTemporaryDir> m_dir;
 };
 
 void TestShardWindow::initTestCase()
 {
     QVERIFY(m_settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
 }
 
 void TestShardWindow::init()
 {
-    QDir(m_settings.path()).removeRecursively();
-    QDir().mkpath(m_settings.path());
+    m_settings.clear();
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
 }

@@ -69,7 +69,7 @@ struct LineBreaks
 class LineColours : public QTextBlockUserData
 {
 public:
-    std::vector<ScriptEdit::Run> runs;
+    Runs runs;
     bool latin = false;
     struct Drawn
     {
@@ -146,7 +146,7 @@ struct Batch
 // ("fi") included. Any other (a script that joins, reorders or stacks marks)
 // is asked for the glyphs of each run in turn, which is exact for every
 // script and slower.
-Pieces piecesOf(const QTextLayout &layout, const std::vector<ScriptEdit::Run> &runs, bool latin)
+Pieces piecesOf(const QTextLayout &layout, const Runs &runs, bool latin)
 {
     Pieces pieces;
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -306,8 +306,7 @@ void gatherBlock(std::vector<Batch> &batches, const QTextBlock &block, const QTe
         return;
     }
     const bool latin = colours ? colours->latin : isLatin(block.text());
-    const std::vector<ScriptEdit::Run> none;
-    gather(batches, layout, piecesOf(layout, colours ? colours->runs : none, latin), offset, clip);
+    gather(batches, layout, piecesOf(layout, ScriptEdit::runs(block), latin), offset, clip);
     if (!glyphsKept)
         letGo(layout, painter);
 }
@@ -336,24 +335,25 @@ bool ScriptEdit::setRuns(const QTextBlock &block, QStringView line, const Runs &
 {
     LineColours *colours = coloursOf(block);
     if (!colours) {
-        if (runs.isEmpty())
+        if (runs.empty())
             return false;
         colours = new LineColours;
         QTextBlock(block).setUserData(colours);
     }
     const bool latin = isLatin(line);
-    if (std::equal(colours->runs.begin(), colours->runs.end(), runs.begin(), runs.end()) && colours->latin == latin)
+    if (colours->runs == runs && colours->latin == latin)
         return false;
-    colours->runs.assign(runs.begin(), runs.end());
+    colours->runs = runs;
     colours->latin = latin;
     colours->drawn.reset();
     return true;
 }
 
-ScriptEdit::Runs ScriptEdit::runs(const QTextBlock &block)
+const ScriptEdit::Runs &ScriptEdit::runs(const QTextBlock &block)
 {
+    static const Runs none;
     const LineColours *colours = coloursOf(block);
-    return colours ? Runs(colours->runs.begin(), colours->runs.end()) : Runs();
+    return colours ? colours->runs : none;
 }
 
 void ScriptEdit::clearRuns()

@@ -18,7 +18,8 @@
 #include <QList>
 #include <QPen>
 #include <QPlainTextEdit>
-#include <QVarLengthArray>
+
+#include <vector>
 
 class QTextBlock;
 
@@ -34,7 +35,7 @@ public:
         int colour; // an index into colours()
         friend bool operator==(const Run &, const Run &) = default;
     };
-    using Runs = QVarLengthArray<Run, 8>;
+    using Runs = std::vector<Run>;
 
     // The colours runs name. With none, the box is drawn by Qt alone, plain.
     void setColours(const QList<QColor> &colours);
@@ -45,7 +46,7 @@ public:
     // line is not repainted: an edit repaints it anyway; a caller colouring
     // it anew without one repaints it with repaintLine().
     static bool setRuns(const QTextBlock &block, QStringView line, const Runs &runs);
-    static Runs runs(const QTextBlock &block);
+    static const Runs &runs(const QTextBlock &block);
     // Every line's runs dropped.
     void clearRuns();
     // Repaints a line if it is laid out (one that is not is drawn fresh when

@@ -1,6 +1,5 @@
 #include "scripthighlighter.h"
 
-#include "scriptedit.h"
 
 #include <QElapsedTimer>
 #include <QEvent>
@@ -301,18 +300,18 @@ void ScriptHighlighter::highlightBlock(const QString &text)
     if (!deferred)
         colourLine(text);
 
-    ScriptEdit::Runs runs;
+    m_runs.clear();
     for (qsizetype i = 0; i < m_tokens.size();) {
         const qint8 token = m_tokens[i];
         qsizetype end = i + 1;
         while (end < m_tokens.size() && m_tokens[end] == token)
             ++end;
         if (token >= 0)
-            runs.append({int(i), int(end - i), token});
+            m_runs.push_back({int(i), int(end - i), token});
         i = end;
     }
     // An edit repaints its own lines.
-    if (ScriptEdit::setRuns(block, text, runs) && !m_inEdit)
+    if (ScriptEdit::setRuns(block, text, m_runs) && !m_inEdit)
         m_edit->repaintLine(block);
 }
 

@@ -12,6 +12,8 @@
 // palette alike) to keep 4.5:1, and where Qt's selection colours fall short of
 // it the selected text turns black or white, whichever reads better.
 
+#include "scriptedit.h"
+
 #include <QColor>
 #include <QSyntaxHighlighter>
 #include <QTextCursor>
@@ -21,7 +23,6 @@
 #include <array>
 #include <optional>
 
-class ScriptEdit;
 
 class ScriptHighlighter : public QSyntaxHighlighter
 {
@@ -91,6 +92,8 @@ private:
     std::array<QColor, tokenCount> m_colours;
     // The line being coloured, a token to a character (-1: none).
     QVarLengthArray<qint8, 256> m_tokens;
+    // And its runs of one token, handed to the box.
+    ScriptEdit::Runs m_runs;
     bool m_settingPalette = false;
     bool m_recolouring = false;
     bool m_fromStart = false;

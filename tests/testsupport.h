@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -169,3 +170,43 @@ struct TestShell
     QString script() { return shell.scriptWindow()->scriptText(); }
     QPlainTextEdit *scriptBox() { return control<QPlainTextEdit>(Window::frmCode, "txtScript"); }
 };
+
+// How the user opens the script text's menu. The menu key is the system's
+// to turn into a context-menu request, as it does for the right button; the
+// end-to-end test presses it for real.
+enum class Opening { RightButton, ShiftF10 };
+
+// Opens the script text's menu as the system delivers the user's press to
+// the active window, hands the menu to look, and closes it.
+inline void withScriptMenu(TestShell &t, const std::function<void(QMenu *)> &look,
+                           Opening opening = Opening::RightButton)
+{
+    FormWindow *window = t.shell.window(Window::frmCode);
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    t.scriptBox()->setFocus();
+    QTRY_VERIFY(t.scriptBox()->hasFocus());
+
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        seen = true;
+        look(menu);
+        menu->close();
+    });
+    poll.start();
+    if (opening == Opening::ShiftF10) {
+        QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
+    } else {
+        const QPoint at = t.scriptBox()->mapTo(window, t.scriptBox()->rect().center());
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+    }
+    QTRY_VERIFY(seen);
+}

@@ -20,46 +20,21 @@
 
 namespace {
 
-// How the user opens the script text's menu. The menu key is the system's
-// to turn into a context-menu request, as it does for the right button; the
-// end-to-end test presses it for real.
-enum class Opening { RightButton, ShiftF10 };
-
-// Opens the script text's menu as the system delivers the user's press to
-// the active window, hands the "Server" submenu's actions to look, and
-// closes the menu.
+// Opens the script text's menu, hands the "Server" submenu's actions to
+// look, and closes the menu.
 void withServerMenu(TestShell &t, Opening opening, const std::function<void(QList<QAction *>)> &look)
 {
-    FormWindow *window = t.shell.window(Window::frmCode);
-    t.shell.showWindow(Window::frmCode);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    t.scriptBox()->setFocus();
-    QTRY_VERIFY(t.scriptBox()->hasFocus());
-
     bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        if (auto *servers = menu->findChild<QMenu *>(u"serverMenu"_qs)) {
-            seen = withoutAccessKey(servers->title()) == u"Server";
-            look(servers->actions());
-        }
-        menu->close();
-    });
-    poll.start();
-    if (opening == Opening::ShiftF10) {
-        QTest::keyClick(window->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
-    } else {
-        const QPoint at = t.scriptBox()->mapTo(window, t.scriptBox()->rect().center());
-        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
-    }
-    QTRY_VERIFY(seen);
+    withScriptMenu(
+        t,
+        [&](QMenu *menu) {
+            if (auto *servers = menu->findChild<QMenu *>(u"serverMenu"_qs)) {
+                seen = withoutAccessKey(servers->title()) == u"Server";
+                look(servers->actions());
+            }
+        },
+        opening);
+    QVERIFY(seen);
 }
 
 void generate(TestShell &t, Window editor, const QString &entry)

@@ -22,31 +22,6 @@
 
 namespace {
 
-// Opens the script text's menu with the right button, hands its actions to
-// look, and closes it.
-void withScriptMenu(TestShell &t, const std::function<void(QMenu *)> &look)
-{
-    FormWindow *window = t.shell.window(Window::frmCode);
-    t.shell.showWindow(Window::frmCode);
-    QVERIFY(QTest::qWaitForWindowExposed(window));
-    bool seen = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        seen = true;
-        look(menu);
-        menu->close();
-    });
-    poll.start();
-    const QPoint at = t.scriptBox()->mapTo(window, t.scriptBox()->rect().center());
-    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
-    QTRY_VERIFY(seen);
-}
-
 QAction *entry(QMenu *menu, const char *name)
 {
     return menu->findChild<QAction *>(QString::fromLatin1(name));

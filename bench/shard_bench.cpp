@@ -5,7 +5,7 @@
 //                              page cache, warmed by one run of each
 // Prints one line "A_NS B_NS" per pair, A being Kestrith.
 
-#include "core/shardindex.h"
+#include "shard/shardindex.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>

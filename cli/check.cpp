@@ -3,9 +3,9 @@
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
-#include "core/findings.h"
+#include "shard/findings.h"
 #include "core/settings.h"
-#include "core/shardindex.h"
+#include "shard/shardindex.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

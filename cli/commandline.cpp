@@ -3,7 +3,7 @@
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
-#include "core/shardindex.h"
+#include "shard/shardindex.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
-#include "core/findings.h"
+#include "shard/findings.h"
 #include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"

@@ -3,8 +3,8 @@
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
-#include "core/hook.h"
-#include "core/shardindex.h"
+#include "shard/hook.h"
+#include "shard/shardindex.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

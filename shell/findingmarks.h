@@ -11,7 +11,7 @@
 // result for a text that has changed since is dropped. Until a fresh result
 // comes, the marks move with the text they sit on.
 
-#include "core/findings.h"
+#include "shard/findings.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,7 +1,7 @@
 #include "hookdialog.h"
 
 #include "core/fieldtext.h"
-#include "core/shardindex.h"
+#include "shard/shardindex.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hook.h"
+#include "shard/hook.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "core/fieldtext.h"
 #include "core/forms.h"
 #include "core/settings.h"
-#include "core/shardwatcher.h"
+#include "shard/shardwatcher.h"
 #include "hookdialog.h"
 #include "shardprompts.h"
 #include "findingmarks.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/findings.h"
+#include "shard/findings.h"
 #include "core/scriptfile.h"
 #include "formwindow.h"
 #include "shell.h"

@@ -1,6 +1,6 @@
 #include "shardprompts.h"
 
-#include "core/shardwatcher.h"
+#include "shard/shardwatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

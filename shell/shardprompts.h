@@ -3,7 +3,7 @@
 // The script window's questions about the shard: which scripts folder to
 // check against, and whether to save a script the check found problems in.
 
-#include "core/findings.h"
+#include "shard/findings.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "shell.h"
 
 #include "core/settings.h"
-#include "core/shardwatcher.h"
+#include "shard/shardwatcher.h"
 #include "editorwindow.h"
 #include "generators/editors.h"
 #include "mainmenu.h"

@@ -4,8 +4,8 @@
 // metal's text saved into it, and what to compare a shard with afterwards.
 
 #include "cli/generate.h"
-#include "core/hook.h"
-#include "core/shardindex.h"
+#include "shard/hook.h"
+#include "shard/shardindex.h"
 #include "testfiles.h"
 
 #include <QDir>

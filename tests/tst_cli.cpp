@@ -6,7 +6,7 @@
 
 #include "cli/commandline.h"
 #include "core/fieldtext.h"
-#include "core/findings.h"
+#include "shard/findings.h"
 #include "generators/editors.h"
 #include "shardcopy.h"
 #include "testsupport.h"

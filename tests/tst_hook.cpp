@@ -4,7 +4,7 @@
 #include "cli/commandline.h"
 #include "cli/generate.h"
 #include "cli/hook.h"
-#include "core/hook.h"
+#include "shard/hook.h"
 #include "shardcopy.h"
 
 #include <QProcess>

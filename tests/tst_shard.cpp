@@ -3,10 +3,10 @@
 // one fault each), the watcher, and the findings on a text.
 
 #include "cli/generate.h"
-#include "core/findings.h"
-#include "core/scriptparse.h"
-#include "core/shardindex.h"
-#include "core/shardwatcher.h"
+#include "shard/findings.h"
+#include "shard/scriptparse.h"
+#include "shard/shardindex.h"
+#include "shard/shardwatcher.h"
 #include "shardcopy.h"
 
 #include <QDir>

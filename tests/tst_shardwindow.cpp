@@ -4,7 +4,7 @@
 #include "testsupport.h"
 
 #include "core/settings.h"
-#include "core/shardwatcher.h"
+#include "shard/shardwatcher.h"
 #include "shardcopy.h"
 #include "shell/findingmarks.h"
 #include "shell/shardprompts.h"

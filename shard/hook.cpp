@@ -1,6 +1,6 @@
 #include "hook.h"
 
-#include "scriptfile.h"
+#include "core/scriptfile.h"
 #include "scriptparse.h"
 #include "shardindex.h"
 

@@ -1,7 +1,7 @@
 #include "findings.h"
 
-#include "fieldtext.h"
-#include "scriptname.h"
+#include "core/fieldtext.h"
+#include "core/scriptname.h"
 #include "scriptparse.h"
 #include "shardindex.h"
 

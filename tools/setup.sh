@@ -18,6 +18,14 @@ need_packages() { # PACKAGE...
 
 build_packages=(g++ cmake make qt6-base-dev fonts-dejavu-core)
 
+# Configures and builds one of CMakePresets.json's presets (release,
+# sanitize, bench) in its own folder.
+build_preset() { # PRESET [CMAKE_ARGS...]
+    local preset=$1
+    shift
+    (cd "$root" && cmake --preset "$preset" "$@" >/dev/null && cmake --build --preset "$preset" --parallel "$(nproc)")
+}
+
 build_tree() { # DIR CMAKE_ARGS...
     local dir=$1
     shift

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The list of skipped checks that ./test ends with, taken from a real CTest run
 # of a small project: QSKIP lines (one far into a long output, one with
-# characters the JUnit file escapes), a line that only mentions a skip, a
+# characters the JUnit file escapes, one whose row name holds parentheses), a line that only mentions a skip, a
 # whole test skipped with its reason and one without, a program that is
 # missing, a disabled test and a test that skips nothing.
 set -euo pipefail
@@ -15,6 +15,7 @@ seq 2000
 echo 'PASS   : TestFake::initTestCase()'
 echo 'SKIP   : TestFake::saveTargets(device node) making a device node needs root'
 echo '   Loc: [tst_fake.cpp(487)]'
+echo 'SKIP   : TestFake::saveTargets(write-only (622), in place) needs root (or (a) capability)'
 echo 'QDEBUG : TestFake::other() SKIP: only a message'
 echo 'SKIP   : Kestrith::TestFake::locked() chattr +i does not work here (needs e2fsprogs & an <ext4> "like" fs)'
 echo 'Totals: 1 passed, 0 failed, 2 skipped, 0 blacklisted, 3ms'
@@ -39,6 +40,7 @@ run_suite "$work/build" >ctest.log 2>&1 || true
 skipped_checks "$work/build" >got.txt
 cat >want.txt <<'TXT'
 tst_fake: saveTargets(device node): making a device node needs root
+tst_fake: saveTargets(write-only (622), in place): needs root (or (a) capability)
 tst_fake: locked(): chattr +i does not work here (needs e2fsprogs & an <ext4> "like" fs)
 e2e: xdotool is not installed
 quiet: did not run (SKIP_RETURN_CODE=77)

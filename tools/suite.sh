@@ -4,12 +4,14 @@
 # line a test printed that begins with "SKIP" and a colon: QtTest writes
 # "SKIP   : TestClass::case(row) reason" for a QSKIP, the shell tests "SKIP: reason".
 
-# Runs ctest in DIR, writing a JUnit file that keeps every test's whole output
-# (CTest cuts a passed test's output at 1 kB by default). Returns ctest's status.
+# Runs ctest on the build tree DIR, writing a JUnit file that keeps every
+# test's whole output (CTest cuts a passed test's output at 1 kB by default).
+# ./test names its test preset among the arguments; ctest reads it from the
+# current folder. Returns ctest's status.
 run_suite() { # DIR [CTEST_ARGS...]
     local dir=$1
     shift
-    (cd "$dir" && ctest --output-on-failure --parallel "$(nproc)" \
+    (ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)" \
         --output-junit "$dir/Testing/Temporary/junit.xml" \
         --test-output-size-passed 16777216 --test-output-size-failed 16777216 "$@")
 }
@@ -29,13 +31,25 @@ skipped_checks() { # DIR
         gsub(/&amp;/, "\\&", s)
         return s
     }
-    function line_of(text,    reason) {
+    # Where "case(row)" ends when the text begins with one and a space
+    # follows; 0 otherwise. A row name may hold parentheses of its own.
+    function case_end(text,    i, c, depth) {
+        if (!match(text, /^[A-Za-z_][A-Za-z0-9_]*\(/)) return 0
+        depth = 0
+        for (i = RLENGTH; i <= length(text); i++) {
+            c = substr(text, i, 1)
+            if (c == "(") depth++
+            else if (c == ")" && --depth == 0) return substr(text, i + 1, 1) == " " ? i : 0
+        }
+        return 0
+    }
+    function line_of(text,    reason, end) {
         if (!match(text, /^SKIP *: /)) return
         reason = unescape(substr(text, RLENGTH + 1))
         # QtTest names the class and the case: keep the case, set off from the reason.
         while (match(reason, /^[A-Za-z_][A-Za-z0-9_]*::/)) reason = substr(reason, RLENGTH + 1)
-        if (match(reason, /^[A-Za-z_][A-Za-z0-9_]*\([^)]*\) /))
-            reason = substr(reason, 1, RLENGTH - 1) ": " substr(reason, RLENGTH + 1)
+        if ((end = case_end(reason)) > 0)
+            reason = substr(reason, 1, end) ": " substr(reason, end + 2)
         print name ": " reason
         listed++
     }

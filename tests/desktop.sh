@@ -191,7 +191,7 @@ check "every file in the package belongs to root" test -z "$(awk '$2 != "root/ro
 field() { dpkg-deb -f "$deb" "$1"; }
 control() {
     [ "$(field Package)" = kestrith ] && [ "$(field Version)" = "$version" ] && [ "$(field Architecture)" = "$arch" ] \
-        && [ -n "$(field Maintainer)" ] && [ -n "$(field Section)" ] && [ -n "$(field Homepage)" ] \
+        && [ -n "$(field Maintainer)" ] && [ "$(field Section)" = utils ] && [ -n "$(field Homepage)" ] \
         && [ "$(dpkg-deb -f "$deb" Description | wc -l)" -ge 2 ] || { dpkg-deb -I "$deb"; return 1; }
     # Depends comes from dpkg-shlibdeps: the C library and Qt's widgets,
     # never a development package.
@@ -202,7 +202,7 @@ control() {
     # The font every layout was measured with.
     [ "$(field Recommends)" = fonts-dejavu-core ] || { echo "Recommends: $(field Recommends)"; return 1; }
 }
-check "dpkg-deb -I: name, version, maintainer, section, homepage, description, Depends from shlibdeps, Recommends the font" control
+check "dpkg-deb -I: name, version, maintainer, section utils, homepage, description, Depends from shlibdeps, Recommends the font" control
 dpkg-deb -x "$deb" unpacked
 same_files() {
     local f differ=0

@@ -211,6 +211,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_previous;
+    PrivateSettings m_settings; // the save dialog's history among them
 };
 
 void TestSave::initTestCase()

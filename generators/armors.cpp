@@ -2,6 +2,7 @@
 // all sharing one name, colour and set of values.
 
 #include "editors.h"
+#include "listblock.h"
 
 using namespace Design;
 
@@ -37,16 +38,7 @@ const Editor &armorsEditor()
             {},
             {
                 "Kestrith — Armor",
-                {
-                    // label            field
-                    {"lblName",       "txtName"},
-                    {"lblColor",      "txtColor"},
-                    {"lblArm",        "txtArm"},
-                    {"lblSkillmake",  "txtSkill"},
-                    {"lblStr",        "TxtStr"},
-                    {"lblRessources", "txtRessources"},
-                    {"lblHitpoints",  "txtHits"},
-                },
+                listBuddies({{"lblArm", "txtArm"}}),
                 {
                     // control    name
                     {"List1",   "Armor piece"},
@@ -64,40 +56,7 @@ const Editor &armorsEditor()
                 {"Helmet",   "_helmet",  " Helmet",  "ID=i_helm_closed"},
                 {"Chest",    "_chest",   " Chest",   "ID=i_platemail_chest"},
             },
-            {
-                // Sphere 55i
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "TYPE=t_armor",
-                    "{id}",
-                    "ARMOR={txtArm}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESSOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-                // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "{id}",
-                    "TYPE=t_armor",
-                    "ARMOR={txtArm}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-            },
+            listBlock(ListBlock{"t_armor", "ARMOR", u"txtArm"_qs}),
             "Full Armor",
         },
     };

@@ -1,6 +1,7 @@
 // The axe editor: one of nine axe kinds, all from one template.
 
 #include "editors.h"
+#include "listblock.h"
 
 using namespace Design;
 
@@ -36,16 +37,7 @@ const Editor &axesEditor()
             {},
             {
                 "Kestrith — Axes",
-                {
-                    // label            field
-                    {"lblName",       "txtName"},
-                    {"lblColor",      "txtColor"},
-                    {"lblStr",        "TxtStr"},
-                    {"lblDam",        "txtDam"},
-                    {"lblSkillmake",  "txtSkill"},
-                    {"lblRessources", "txtRessources"},
-                    {"lblHitpoints",  "txtHits"},
-                },
+                listBuddies({{"lblDam", "txtDam"}}),
                 {
                     // control    name
                     {"List1",   "Axe kind"},
@@ -66,40 +58,7 @@ const Editor &axesEditor()
                 {"Axe",                "_axe",                " Axe",                 "ID=i_axe",              "t_weapon_axe"},
                 {"Double Axe",         "_double_axe",         " Double Axe",          "ID=i_axe_double",       "t_weapon_axe"},
             },
-            {
-                // Sphere 55i
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "TYPE=13",
-                    "{id}",
-                    "DAMAGE={txtDam}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESSOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-                // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "{id}",
-                    "TYPE={type}",
-                    "DAM={txtDam}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-            },
+            listBlock(ListBlock{{"13", "{type}"}, {"DAMAGE", "DAM"}, u"txtDam"_qs}),
         },
     };
     return editor;

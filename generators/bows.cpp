@@ -2,6 +2,7 @@
 // Only the "Yes" option button is read: when it is not selected, "No" is.
 
 #include "editors.h"
+#include "listblock.h"
 
 using namespace Design;
 
@@ -43,17 +44,7 @@ const Editor &bowEditor()
             {},
             {
                 "Kestrith — Bows",
-                {
-                    // label            field
-                    {"lblName",       "txtName"},
-                    {"lblColor",      "txtColor"},
-                    {"lblStr",        "TxtStr"},
-                    {"lblDex",        "txtDex"},
-                    {"lblDam",        "txtDam"},
-                    {"lblSkillmake",  "txtSkill"},
-                    {"lblRessources", "txtRessources"},
-                    {"lblHitpoints",  "txtHits"},
-                },
+                listBuddies({{"lblDex", "txtDex"}, {"lblDam", "txtDam"}}),
                 {
                     // The options' own captions say only "Yes" and "No".
                     // control    name
@@ -71,47 +62,16 @@ const Editor &bowEditor()
                 {"Crossbow",       "_crossbow",        " Crossbow",        "ID=i_crossbow",                          "t_weapon_xbow", "i_xbolt"},
                 {"Heavy Crossbow", "_crossbow_heavy",  " Heavy Crossbow",  {"ID=i_bow", "ID=i_crossbow_heavy"},      "t_weapon_xbow", "i_xbolt"},
             },
-            {
-                // Sphere 55i: every kind fires arrows.
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "TYPE=15",
-                    "{id}",
-                    "DAMAGE={txtDam}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESSOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "REQDEX={txtDex}",
-                    "TDATA3={Option1?i_arrow:0}",
-                    "TDATA4=i_arrow",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-                // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
-                // The server has no dexterity requirement, so the Dexterity field
-                // is not written; TDATA4 names the ammunition's flying animation.
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "{id}",
-                    "TYPE={type}",
-                    "DAM={txtDam}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "TDATA3={Option1?{ammo}:0}",
-                    "TDATA4={ammo}_x",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-            },
+            // Sphere 55i: every kind fires arrows. Source-X has no dexterity
+            // requirement, so the Dexterity field is not written there; its
+            // TDATA4 names the ammunition's flying animation.
+            listBlock(ListBlock{
+                {"15", "{type}"},
+                {"DAMAGE", "DAM"},
+                u"txtDam"_qs,
+                {u"REQDEX={txtDex}"_qs, u"TDATA3={Option1?i_arrow:0}"_qs, u"TDATA4=i_arrow"_qs},
+                {u"TDATA3={Option1?{ammo}:0}"_qs, u"TDATA4={ammo}_x"_qs},
+            }),
         },
     };
     return editor;

@@ -3,6 +3,7 @@
 // value is written after DAMAGE= (DAM= for Source-X).
 
 #include "editors.h"
+#include "listblock.h"
 
 using namespace Design;
 
@@ -38,16 +39,7 @@ const Editor &swordsEditor()
             {},
             {
                 "Kestrith — Swords",
-                {
-                    // label            field
-                    {"lblName",       "txtName"},
-                    {"lblColor",      "txtColor"},
-                    {"lblArm",        "txtArm"},
-                    {"lblSkillmake",  "txtSkill"},
-                    {"lblStr",        "TxtStr"},
-                    {"lblRessources", "txtRessources"},
-                    {"lblHitpoints",  "txtHits"},
-                },
+                listBuddies({{"lblArm", "txtArm"}}),
                 {
                     // control    name
                     {"List1",   "Sword kind"},
@@ -66,40 +58,7 @@ const Editor &swordsEditor()
                 {"Cutlass",      "_cutlass",       " Cutlass",      "ID=i_cutlass"},
                 {"Broad Sword",  "_broad_sword",   " Broad Sword",  "ID=i_sword_broad"},
             },
-            {
-                // Sphere 55i
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "TYPE=13",
-                    "{id}",
-                    "DAMAGE={txtArm}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESSOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-                // Sphere Source-X: ID= copies the base item's type, so TYPE= follows it.
-                {
-                    "[ITEMDEF i_{name:txtName}{suffix}]",
-                    "DEFNAME=i_{name:txtName}{suffix}",
-                    "NAME={txtName}{display}",
-                    "{id}",
-                    "TYPE=t_weapon_sword",
-                    "DAM={txtArm}",
-                    "SKILLMAKE=blacksmithing {txtSkill}",
-                    "RESOURCES={txtRessources}",
-                    "REQSTR={TxtStr}",
-                    "",
-                    "ON=@CREATE",
-                    "COLOR={txtColor}",
-                    "HITPOINTS={txtHits}",
-                },
-            },
+            listBlock(ListBlock{{"13", "t_weapon_sword"}, {"DAMAGE", "DAM"}, u"txtArm"_qs}),
         },
     };
     return editor;

@@ -66,8 +66,6 @@ private slots:
     void defaultsGiveTheWorkedExamples();
     void oreCases_data();
     void oreCases();
-    void sourceXOreCases_data();
-    void sourceXOreCases();
     void everyKind_data();
     void everyKind();
     void fieldCases_data();
@@ -123,68 +121,59 @@ void TestScripts::defaultsGiveTheWorkedExamples()
     QVERIFY(!script.contains(QRegularExpression(u"[^\r]\n|\r[^\n]"_qs)));
 }
 
+// The ore text is 36 lines for 55i and 34 for Source-X, which writes each
+// range as one key.
 void TestScripts::oreCases_data()
 {
+    QTest::addColumn<Server>("server");
     QTest::addColumn<Fields>("fields");
     QTest::addColumn<LineChecks>("expected");
-    QTest::newRow("name with capitals and a space")
+    const auto row = [](Server server, const char *name) -> QTestData & {
+        return QTest::addRow("%s %s", server == Server::SourceX ? "Source-X" : "55i", name) << server;
+    };
+    const Server s55i = Server::Sphere55i, sourceX = Server::SourceX;
+    row(s55i, "name with capitals and a space")
         << Fields{{"txtName", "Dark Fire"}}
         << LineChecks{{2, "[ITEMDEF i_ore_dark_fire]"}, {3, "DEFNAME=i_ore_dark_fire"}, {4, "NAME=dark fire Ore"},
                       {9, "Tdata1=i_ingot_dark_fire"}, {15, "[ITEMDEF i_ingot_dark_fire]"},
                       {16, "DEFNAME=i_ingot_dark_fire"}, {17, "NAME=dark fire Ingot"},
                       {22, "RESSOURCES=i_ore_dark_fire"}, {30, "[REGIONRESOURCE mr_dark_fire]"},
                       {35, "REAP=i_ore_dark_fire"}};
-    QTest::newRow("empty name")
+    row(s55i, "empty name")
         << Fields{{"txtName", ""}}
         << LineChecks{{2, "[ITEMDEF i_ore_]"}, {4, "NAME= Ore"}, {9, "Tdata1=i_ingot_"},
                       {17, "NAME= Ingot"}, {35, "REAP=i_ore_"}};
-    QTest::newRow("each column's colour")
+    row(s55i, "each column's colour")
         << Fields{{"txtColor", "0077A"}, {"txtColor_ingot", "0088B"}}
         << LineChecks{{12, "COLOR=0077a"}, {27, "COLOR=0088b"}};
-    QTest::newRow("each column's value")
+    row(s55i, "each column's value")
         << Fields{{"txtVal", "12"}, {"txtValue", "20"}}
         << LineChecks{{7, "Value=12"}, {20, "Value=20"}};
-    QTest::newRow("skills feed ingot and region")
+    row(s55i, "skills feed ingot and region")
         << Fields{{"txtLow", "50.0"}, {"txtHigh", "90.0"}, {"txtMine", "1"}, {"txtMake", "2"}}
         << LineChecks{{23, "TData1=50.0"}, {31, "SKILL_LO=50.0"}, {24, "Tdata2=90.0"},
                       {32, "SKILL_HI=90.0"}, {8, "SKILLMAKE=mining 1"}, {21, "SKILLMAKE=mining 2"}};
-    QTest::newRow("empty amount") << Fields{{"Text1", ""}}
-                                  << LineChecks{{33, "AMOUNT_LO="}, {34, "AMOUNT_HI=5"}};
-    QTest::newRow("spaces kept") << Fields{{"Text2", " 5 "}} << LineChecks{{34, "AMOUNT_HI= 5 "}};
-}
-
-void TestScripts::oreCases()
-{
-    QFETCH(Fields, fields);
-    QFETCH(LineChecks, expected);
-    const QStringList lines = linesOf(generate(u"frmOres"_qs, {}, fields));
-    QCOMPARE(lines.size(), 36);
-    for (const auto &[number, text] : expected)
-        QCOMPARE(lines.at(number - 1), text);
-}
-
-void TestScripts::sourceXOreCases_data()
-{
-    QTest::addColumn<Fields>("fields");
-    QTest::addColumn<LineChecks>("expected");
-    QTest::newRow("each range is one key, low first")
+    row(s55i, "empty amount") << Fields{{"Text1", ""}} << LineChecks{{33, "AMOUNT_LO="}, {34, "AMOUNT_HI=5"}};
+    row(s55i, "spaces kept") << Fields{{"Text2", " 5 "}} << LineChecks{{34, "AMOUNT_HI= 5 "}};
+    row(sourceX, "each range is one key, low first")
         << Fields{{"txtLow", "50.0"}, {"txtHigh", "90.0"}, {"Text1", "2"}, {"Text2", "7"}}
         << LineChecks{{23, "TData1=50.0"}, {24, "Tdata2=90.0"}, {31, "SKILL=50.0,90.0"}, {32, "AMOUNT=2,7"}};
-    QTest::newRow("empty amount keeps its comma")
+    row(sourceX, "empty amount keeps its comma")
         << Fields{{"Text1", ""}, {"Text2", " 5 "}} << LineChecks{{32, "AMOUNT=, 5 "}};
-    QTest::newRow("name with capitals and a space")
+    row(sourceX, "name with capitals and a space")
         << Fields{{"txtName", "Dark Fire"}}
         << LineChecks{{2, "[ITEMDEF i_ore_dark_fire]"}, {9, "Tdata1=i_ingot_dark_fire"},
                       {22, "RESOURCES=i_ore_dark_fire"}, {30, "[REGIONRESOURCE mr_dark_fire]"},
                       {33, "REAP=i_ore_dark_fire"}};
 }
 
-void TestScripts::sourceXOreCases()
+void TestScripts::oreCases()
 {
+    QFETCH(Server, server);
     QFETCH(Fields, fields);
     QFETCH(LineChecks, expected);
-    const QStringList lines = linesOf(generate(u"frmOres"_qs, {}, fields, {}, Server::SourceX));
-    QCOMPARE(lines.size(), 34);
+    const QStringList lines = linesOf(generate(u"frmOres"_qs, {}, fields, {}, server));
+    QCOMPARE(lines.size(), server == Server::SourceX ? 34 : 36);
     for (const auto &[number, text] : expected)
         QCOMPARE(lines.at(number - 1), text);
 }

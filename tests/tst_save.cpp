@@ -116,10 +116,230 @@ private:
 enum class Fault { LeadingSpace, TrailingSpace, OnlyASpace, MissingFolder,
                    Folder, NoPermission, ReadOnlyDisk, LockedFile, FullDisk, FullDiskShortText };
 
-enum class Target { Fifo, LinkToFifo, DeviceNode, Socket, ForeignOwner, ReadOnlyFile, OwnerCannotBeKept, HardLink,
-                    ClosedFolderExistingFile, ClosedFolderNewFile, ReadOnlyBindMount, FullDisk, FullDiskHardLink,
-                    LoopingLink, LinkIntoMissingFolder, LoopingFolderLink, LinkToNewFile, WriteOnlyForTheSaver,
-                    HardLinkBeingWritten, LeftoverCopy };
+
+// What saveTargets saves into, as a set-up leaves it: the name saved, the
+// text, and what to check afterwards. Its members are undone in reverse
+// order: the other program's lock, then working as root again, then a mount
+// or an attribute.
+struct SaveScene
+{
+    explicit SaveScene(const QString &folder) : top(folder), folder(folder) {}
+    Q_DISABLE_COPY_MOVE(SaveScene)
+
+    QString top; // the test's folder, the current one
+    bool root = geteuid() == 0;
+    QByteArray old = "the file that was there\r\n";
+    QString text = u"[ITEMDEF i_fire_arms]\r\nNAME=fire Arms"_qs;
+    QString name = u"fire.scp"_qs;
+    QString folder;           // where nothing may be left aside or taken away
+    QString otherName = {};   // a second name of the same file
+    bool sameFile = false;    // written in place: same inode afterwards
+    QString reason = {};      // completed by a set-up that names a file
+    QList<std::pair<QString, QByteArray>> untouched = {}; // other files and their bytes
+    std::optional<QString> skip = {}; // why it cannot be set up here
+    Undo undo;
+    OtherUser otherUser;
+    QFile otherWriter; // holds the lock another program would
+};
+
+// Each makes what a row saves into, in the current folder.
+using SetUp = void (*)(SaveScene &);
+
+void fifo(SaveScene &s)
+{
+    QCOMPARE(::mkfifo("fire.fifo", 0644), 0);
+    s.name = u"fire.fifo"_qs;
+}
+
+void linkToFifo(SaveScene &s)
+{
+    QCOMPARE(::mkfifo("fire.fifo", 0644), 0);
+    QVERIFY(QFile::link(u"fire.fifo"_qs, u"fire.scp"_qs));
+    s.otherName = u"fire.fifo"_qs;
+}
+
+void deviceNode(SaveScene &s)
+{
+    if (!s.root) {
+        s.skip = u"making a device node needs root"_qs;
+        return;
+    }
+    // /dev/null's own numbers, in a folder of the test's.
+    QCOMPARE(::mknod("fire.scp", S_IFCHR | 0666, makedev(1, 3)), 0);
+}
+
+void socketNode(SaveScene &)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(fd >= 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, "fire.scp");
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    QVERIFY(bound);
+}
+
+void foreignOwner(SaveScene &s)
+{
+    if (!s.root) {
+        s.skip = u"a file owned by another user needs root"_qs;
+        return;
+    }
+    writeFile(s.name, s.old);
+    QCOMPARE(::chown("fire.scp", 65534, 65534), 0);
+    QCOMPARE(::chmod("fire.scp", 0640), 0);
+}
+
+void readOnlyFile(SaveScene &s)
+{
+    writeFile(s.name, s.old);
+    QCOMPARE(::chmod("fire.scp", 0444), 0);
+}
+
+// Root's file of the mode given, in a folder all may write, saved by nobody:
+// the file aside could not be given root as its owner.
+void rootsSharedFileSavedByNobody(SaveScene &s, mode_t mode)
+{
+    QCOMPARE(::chmod(QFile::encodeName(s.top).constData(), 0755), 0);
+    QVERIFY(QDir().mkdir(u"shared"_qs));
+    QCOMPARE(::chmod("shared", 0777), 0);
+    s.folder = QDir(s.top).filePath(u"shared"_qs);
+    s.name = u"shared/fire.scp"_qs;
+    writeFile(s.name, s.old);
+    QCOMPARE(::chmod("shared/fire.scp", mode), 0);
+    const passwd *nobody = ::getpwnam("nobody");
+    if (!nobody || !s.otherUser.become(nobody->pw_uid))
+        s.skip = u"cannot work as nobody here"_qs;
+}
+
+void ownerCannotBeKept(SaveScene &s)
+{
+    if (!s.root) {
+        s.skip = u"a file owned by another user needs root"_qs;
+        return;
+    }
+    // Writable by all: written in place.
+    rootsSharedFileSavedByNobody(s, 0666);
+    s.sameFile = true;
+}
+
+void writeOnlyForTheSaver(SaveScene &s)
+{
+    if (!s.root) {
+        s.skip = u"a file that its saver may write but not read needs another user's file, which needs root"_qs;
+        return;
+    }
+    // 622: written in place only once its old text is read.
+    rootsSharedFileSavedByNobody(s, 0622);
+}
+
+void hardLink(SaveScene &s)
+{
+    writeFile(s.name, s.old);
+    QCOMPARE(::link("fire.scp", "other.scp"), 0);
+    s.otherName = u"other.scp"_qs;
+    s.sameFile = true;
+}
+
+void closedFolder(SaveScene &s, bool fileExists)
+{
+    s.folder = QDir(s.top).filePath(u"closed"_qs);
+    QVERIFY(QDir().mkdir(s.folder));
+    s.name = u"closed/fire.scp"_qs;
+    if (fileExists) {
+        writeFile(s.name, s.old);
+        s.sameFile = true;
+    }
+    s.skip = closeFolder(s.folder, s.root, s.undo);
+}
+
+void closedFolderExistingFile(SaveScene &s)
+{
+    closedFolder(s, true);
+}
+
+void closedFolderNewFile(SaveScene &s)
+{
+    closedFolder(s, false);
+}
+
+void readOnlyBindMount(SaveScene &s)
+{
+    s.folder = QDir(s.top).filePath(u"ro"_qs);
+    QVERIFY(QDir().mkdir(s.folder));
+    s.name = u"ro/fire.scp"_qs;
+    writeFile(s.name, s.old);
+    s.skip = mountReadOnly(s.folder, s.root, s.undo);
+}
+
+void fullDisk(SaveScene &s)
+{
+    s.folder = QDir(s.top).filePath(u"small"_qs);
+    QVERIFY(QDir().mkdir(s.folder));
+    if ((s.skip = mountSmallDisk(s.folder, s.root, s.undo)))
+        return;
+    s.name = u"small/fire.scp"_qs;
+    writeFile(s.name, s.old);
+    s.text = QString(64 * 1024, u'x'); // more than the disk holds
+}
+
+void fullDiskHardLink(SaveScene &s)
+{
+    fullDisk(s);
+    if (s.skip)
+        return;
+    // Written in place: the start of the old text is overwritten before the
+    // disk runs out, and must be written back.
+    QCOMPARE(::link("small/fire.scp", "small/other.scp"), 0);
+    s.otherName = u"small/other.scp"_qs;
+    s.sameFile = true;
+}
+
+void loopingLink(SaveScene &)
+{
+    QVERIFY(QFile::link(u"other.scp"_qs, u"fire.scp"_qs));
+    QVERIFY(QFile::link(u"fire.scp"_qs, u"other.scp"_qs));
+}
+
+void linkIntoMissingFolder(SaveScene &)
+{
+    QVERIFY(QFile::link(u"nowhere/fire.scp"_qs, u"fire.scp"_qs));
+}
+
+void loopingFolderLink(SaveScene &s)
+{
+    QVERIFY(QFile::link(u"loop"_qs, u"loop"_qs));
+    s.name = u"loop/fire.scp"_qs;
+}
+
+void linkToNewFile(SaveScene &s)
+{
+    QVERIFY(QDir().mkdir(u"real"_qs));
+    QVERIFY(QFile::link(u"real/fire.scp"_qs, u"fire.scp"_qs));
+    s.otherName = u"real/fire.scp"_qs;
+}
+
+void hardLinkBeingWritten(SaveScene &s)
+{
+    writeFile(s.name, s.old);
+    QCOMPARE(::link("fire.scp", "other.scp"), 0);
+    s.otherName = u"other.scp"_qs;
+    s.otherWriter.setFileName(s.name);
+    QVERIFY(s.otherWriter.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(s.otherWriter.handle(), LOCK_EX | LOCK_NB), 0);
+}
+
+void leftoverCopy(SaveScene &s)
+{
+    writeFile(s.name, s.old);
+    QCOMPARE(::link("fire.scp", "other.scp"), 0);
+    s.otherName = u"other.scp"_qs;
+    const QByteArray before = "the text before a save that was cut short";
+    writeFile(keptCopyName(s.name), before);
+    s.reason += keptCopyName(s.name) + u"\" beside it holds its text from before."_qs;
+    s.untouched.append({keptCopyName(s.name), before});
+}
 
 // What happens to a saved file before the window saves it again.
 enum class Change { None, ReplacedByAnotherCopy, RewrittenSameSize, Appended, Removed };
@@ -155,7 +375,7 @@ QList<ShownLine> shownLines(const QLabel *label)
 } // namespace
 
 Q_DECLARE_METATYPE(Fault)
-Q_DECLARE_METATYPE(Target)
+Q_DECLARE_METATYPE(SetUp)
 Q_DECLARE_METATYPE(Change)
 
 class TestSave : public QObject
@@ -440,226 +660,79 @@ void TestSave::refusesNamesNoOneMeansLiterally()
 
 void TestSave::saveTargets_data()
 {
-    QTest::addColumn<Target>("target");
+    QTest::addColumn<SetUp>("setUp");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("reason");
     const QString notAFile = u"It is a device or a pipe, not a file."_qs;
-    QTest::newRow("FIFO") << Target::Fifo << false << notAFile;
-    QTest::newRow("symlink to a FIFO") << Target::LinkToFifo << false << notAFile;
-    QTest::newRow("device node") << Target::DeviceNode << false << notAFile;
-    QTest::newRow("socket") << Target::Socket << false << notAFile;
-    QTest::newRow("foreign owner nobody:nogroup 640") << Target::ForeignOwner << true << QString();
-    // Root may write it, and its mode stays; anyone else is refused.
-    QTest::newRow("read-only file") << Target::ReadOnlyFile << (geteuid() == 0)
-                                    << u"The file is read-only or locked."_qs;
-    QTest::newRow("owner that cannot be kept") << Target::OwnerCannotBeKept << true << QString();
-    QTest::newRow("hard link") << Target::HardLink << true << QString();
-    QTest::newRow("folder forbids new files, file exists") << Target::ClosedFolderExistingFile << true << QString();
-    QTest::newRow("folder forbids new files, new file")
-        << Target::ClosedFolderNewFile << false << u"The folder \"closed\" does not let a new file be made in it"_qs;
-    QTest::newRow("read-only bind mount") << Target::ReadOnlyBindMount << false << u"The disk it is on is read-only."_qs;
-    QTest::newRow("full disk") << Target::FullDisk << false << u"No space left on device."_qs;
-    QTest::newRow("full disk, hard link") << Target::FullDiskHardLink << false << u"No space left on device."_qs;
-    // Never a file in a link's place; the link and what is wrong are named.
-    QTest::newRow("symlink that loops") << Target::LoopingLink << false
-                                        << u"It is a symbolic link that loops: following it never reaches a file."_qs;
-    QTest::newRow("symlink into a missing folder")
-        << Target::LinkIntoMissingFolder << false
-        << u"It is a symbolic link to \"nowhere/fire.scp\", and the folder \"nowhere\" does not exist."_qs;
-    QTest::newRow("looping symlink as a folder on the way")
-        << Target::LoopingFolderLink << false
-        << u"\"loop\" is a symbolic link that loops: following it never reaches a folder."_qs;
-    QTest::newRow("symlink to a file yet to be made") << Target::LinkToNewFile << true << QString();
-    QTest::newRow("write-only for the saver (622), written in place")
-        << Target::WriteOnlyForTheSaver << false
-        << u"Its old text cannot be read, so it could not be kept safe while the file is written; it was left as it was."_qs;
-    QTest::newRow("hard link another program is writing")
-        << Target::HardLinkBeingWritten << false << u"Another program is writing it; save again once it is done."_qs;
-    QTest::newRow("hard link with a copy left by an unfinished save")
-        << Target::LeftoverCopy << false << u"A save into it did not finish, and \""_qs;
+    const struct
+    {
+        const char *row;
+        SetUp setUp;
+        bool saved;
+        QString reason;
+    } rows[] = {
+        {"FIFO", fifo, false, notAFile},
+        {"symlink to a FIFO", linkToFifo, false, notAFile},
+        {"device node", deviceNode, false, notAFile},
+        {"socket", socketNode, false, notAFile},
+        {"foreign owner nobody:nogroup 640", foreignOwner, true, {}},
+        // Root may write it, and its mode stays; anyone else is refused.
+        {"read-only file", readOnlyFile, geteuid() == 0, u"The file is read-only or locked."_qs},
+        {"owner that cannot be kept", ownerCannotBeKept, true, {}},
+        {"hard link", hardLink, true, {}},
+        {"folder forbids new files, file exists", closedFolderExistingFile, true, {}},
+        {"folder forbids new files, new file", closedFolderNewFile, false,
+         u"The folder \"closed\" does not let a new file be made in it"_qs},
+        {"read-only bind mount", readOnlyBindMount, false, u"The disk it is on is read-only."_qs},
+        {"full disk", fullDisk, false, u"No space left on device."_qs},
+        {"full disk, hard link", fullDiskHardLink, false, u"No space left on device."_qs},
+        // Never a file in a link's place; the link and what is wrong are named.
+        {"symlink that loops", loopingLink, false,
+         u"It is a symbolic link that loops: following it never reaches a file."_qs},
+        {"symlink into a missing folder", linkIntoMissingFolder, false,
+         u"It is a symbolic link to \"nowhere/fire.scp\", and the folder \"nowhere\" does not exist."_qs},
+        {"looping symlink as a folder on the way", loopingFolderLink, false,
+         u"\"loop\" is a symbolic link that loops: following it never reaches a folder."_qs},
+        {"symlink to a file yet to be made", linkToNewFile, true, {}},
+        {"write-only for the saver (622), written in place", writeOnlyForTheSaver, false,
+         u"Its old text cannot be read, so it could not be kept safe while the file is written; it was left as it was."_qs},
+        {"hard link another program is writing", hardLinkBeingWritten, false,
+         u"Another program is writing it; save again once it is done."_qs},
+        {"hard link with a copy left by an unfinished save", leftoverCopy, false, u"A save into it did not finish, and \""_qs},
+    };
+    for (const auto &r : rows)
+        QTest::newRow(r.row) << r.setUp << r.saved << r.reason;
 }
 
 // saveScript() on its own, as the window and the command line both call it:
 // what is at the name afterwards, and what happened to its other names.
 void TestSave::saveTargets()
 {
-    QFETCH(Target, target);
+    QFETCH(SetUp, setUp);
     QFETCH(bool, saved);
     QFETCH(QString, reason);
-    const bool root = geteuid() == 0;
-    const QByteArray old = "the file that was there\r\n";
-    QString text = u"[ITEMDEF i_fire_arms]\r\nNAME=fire Arms"_qs;
-    QString name = u"fire.scp"_qs;
-    QString folder = m_dir->path();
-    QString otherName; // a second name of the same file
-    bool sameFile = false; // written in place: same inode afterwards
-    Undo undo;
-    OtherUser otherUser;
-    QFile otherWriter; // holds the lock another program would
-    // Root's file of the mode given, in a folder all may write, saved by
-    // nobody: the file aside could not be given root as its owner.
-    const auto rootsSharedFile = [&](mode_t mode) {
-        QCOMPARE(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755), 0);
-        QVERIFY(QDir().mkdir(u"shared"_qs));
-        QCOMPARE(::chmod("shared", 0777), 0);
-        folder = m_dir->filePath(u"shared"_qs);
-        name = u"shared/fire.scp"_qs;
-        writeFile(name, old);
-        QCOMPARE(::chmod("shared/fire.scp", mode), 0);
-    };
-
-    switch (target) {
-    case Target::Fifo:
-    case Target::LinkToFifo:
-        QCOMPARE(::mkfifo("fire.fifo", 0644), 0);
-        if (target == Target::LinkToFifo) {
-            QVERIFY(QFile::link(u"fire.fifo"_qs, u"fire.scp"_qs));
-            otherName = u"fire.fifo"_qs;
-        } else {
-            name = u"fire.fifo"_qs;
-        }
-        break;
-    case Target::DeviceNode:
-        if (!root)
-            QSKIP("making a device node needs root");
-        // /dev/null's own numbers, in a folder of the test's.
-        QCOMPARE(::mknod("fire.scp", S_IFCHR | 0666, makedev(1, 3)), 0);
-        break;
-    case Target::Socket: {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        QVERIFY(fd >= 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strcpy(address.sun_path, "fire.scp");
-        const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-        ::close(fd);
-        QVERIFY(bound);
-        break;
-    }
-    case Target::ForeignOwner:
-        if (!root)
-            QSKIP("a file owned by another user needs root");
-        writeFile(name, old);
-        QCOMPARE(::chown("fire.scp", 65534, 65534), 0);
-        QCOMPARE(::chmod("fire.scp", 0640), 0);
-        break;
-    case Target::ReadOnlyFile:
-        writeFile(name, old);
-        QCOMPARE(::chmod("fire.scp", 0444), 0);
-        break;
-    case Target::OwnerCannotBeKept: {
-        if (!root)
-            QSKIP("a file owned by another user needs root");
-        // Writable by all: written in place.
-        rootsSharedFile(0666);
-        if (QTest::currentTestFailed())
-            return;
-        const passwd *nobody = ::getpwnam("nobody");
-        if (!nobody || !otherUser.become(nobody->pw_uid))
-            QSKIP("cannot work as nobody here");
-        sameFile = true;
-        break;
-    }
-    case Target::HardLink:
-        writeFile(name, old);
-        QCOMPARE(::link("fire.scp", "other.scp"), 0);
-        otherName = u"other.scp"_qs;
-        sameFile = true;
-        break;
-    case Target::ClosedFolderExistingFile:
-    case Target::ClosedFolderNewFile:
-        folder = m_dir->filePath(u"closed"_qs);
-        QVERIFY(QDir().mkdir(folder));
-        name = u"closed/fire.scp"_qs;
-        if (target == Target::ClosedFolderExistingFile) {
-            writeFile(name, old);
-            sameFile = true;
-        }
-        if (const auto why = closeFolder(folder, root, undo))
-            QSKIP(qPrintable(*why));
-        break;
-    case Target::ReadOnlyBindMount:
-        folder = m_dir->filePath(u"ro"_qs);
-        QVERIFY(QDir().mkdir(folder));
-        name = u"ro/fire.scp"_qs;
-        writeFile(name, old);
-        if (const auto why = mountReadOnly(folder, root, undo))
-            QSKIP(qPrintable(*why));
-        break;
-    case Target::FullDisk:
-    case Target::FullDiskHardLink:
-        folder = m_dir->filePath(u"small"_qs);
-        QVERIFY(QDir().mkdir(folder));
-        if (const auto why = mountSmallDisk(folder, root, undo))
-            QSKIP(qPrintable(*why));
-        name = u"small/fire.scp"_qs;
-        writeFile(name, old);
-        if (target == Target::FullDiskHardLink) {
-            // Written in place: the start of the old text is overwritten
-            // before the disk runs out, and must be written back.
-            QCOMPARE(::link("small/fire.scp", "small/other.scp"), 0);
-            otherName = u"small/other.scp"_qs;
-            sameFile = true;
-        }
-        text = QString(64 * 1024, u'x'); // more than the disk holds
-        break;
-    case Target::LoopingLink:
-        QVERIFY(QFile::link(u"other.scp"_qs, u"fire.scp"_qs));
-        QVERIFY(QFile::link(u"fire.scp"_qs, u"other.scp"_qs));
-        break;
-    case Target::LinkIntoMissingFolder:
-        QVERIFY(QFile::link(u"nowhere/fire.scp"_qs, u"fire.scp"_qs));
-        break;
-    case Target::LoopingFolderLink:
-        QVERIFY(QFile::link(u"loop"_qs, u"loop"_qs));
-        name = u"loop/fire.scp"_qs;
-        break;
-    case Target::LinkToNewFile:
-        QVERIFY(QDir().mkdir(u"real"_qs));
-        QVERIFY(QFile::link(u"real/fire.scp"_qs, u"fire.scp"_qs));
-        otherName = u"real/fire.scp"_qs;
-        break;
-    case Target::WriteOnlyForTheSaver: {
-        if (!root)
-            QSKIP("a file that its saver may write but not read needs another user's file, which needs root");
-        // 622: written in place only once its old text is read.
-        rootsSharedFile(0622);
-        if (QTest::currentTestFailed())
-            return;
-        const passwd *nobody = ::getpwnam("nobody");
-        if (!nobody || !otherUser.become(nobody->pw_uid))
-            QSKIP("cannot work as nobody here");
-        break;
-    }
-    case Target::HardLinkBeingWritten:
-    case Target::LeftoverCopy:
-        writeFile(name, old);
-        QCOMPARE(::link("fire.scp", "other.scp"), 0);
-        otherName = u"other.scp"_qs;
-        if (target == Target::HardLinkBeingWritten) {
-            otherWriter.setFileName(name);
-            QVERIFY(otherWriter.open(QIODevice::ReadOnly));
-            QCOMPARE(::flock(otherWriter.handle(), LOCK_EX | LOCK_NB), 0);
-        } else {
-            writeFile(keptCopyName(name), "the text before a save that was cut short");
-            reason += keptCopyName(name) + u"\" beside it holds its text from before."_qs;
-        }
-        break;
-    }
+    SaveScene s(m_dir->path());
+    s.reason = reason;
+    setUp(s);
+    if (QTest::currentTestFailed())
+        return;
+    if (s.skip)
+        QSKIP(qPrintable(*s.skip));
+    const QString &name = s.name;
     const struct stat before = statOf(name);
     const struct stat linkBefore = statOf(name, false);
-    const QStringList entries = entriesOf(folder);
+    const QStringList entries = entriesOf(s.folder);
 
-    const SaveOutcome outcome = saveScript(name, text);
-    otherUser.leave(); // to read what is there now
+    const SaveOutcome outcome = saveScript(name, s.text);
+    s.otherUser.leave(); // to read what is there now
 
     QCOMPARE(outcome.saved, saved);
     QCOMPARE(outcome.path, m_dir->filePath(name));
     if (!saved) {
         QVERIFY2(outcome.message.startsWith(QStringLiteral("Could not save \"") + name + u"\": "_qs), qPrintable(outcome.message));
-        QVERIFY2(outcome.message.contains(reason), qPrintable(outcome.message));
+        QVERIFY2(outcome.message.contains(s.reason), qPrintable(outcome.message));
     }
-    QCOMPARE(entriesOf(folder), entries); // nothing left aside, nothing taken away
+    QCOMPARE(entriesOf(s.folder), entries); // nothing left aside, nothing taken away
     const struct stat after = statOf(name);
     if (before.st_mode != 0) { // a link to a file yet to be made leads to one now
         QCOMPARE(after.st_mode, before.st_mode); // the same kind of node, the same mode
@@ -669,17 +742,17 @@ void TestSave::saveTargets()
     QCOMPARE(statOf(name, false).st_mode, linkBefore.st_mode); // a link stays a link
     if (S_ISCHR(before.st_mode))
         QCOMPARE(after.st_rdev, before.st_rdev);
-    if (sameFile || !saved)
+    if (s.sameFile || !saved)
         QCOMPARE(after.st_ino, before.st_ino);
-    const QByteArray expected = saved ? text.toUtf8() : old;
+    const QByteArray expected = saved ? s.text.toUtf8() : s.old;
     if (S_ISREG(before.st_mode) || saved)
         QCOMPARE(readFile(name), expected);
-    if (!otherName.isEmpty() && S_ISREG(statOf(otherName).st_mode)) {
-        QCOMPARE(statOf(otherName).st_ino, after.st_ino);
-        QCOMPARE(readFile(otherName), expected);
+    if (!s.otherName.isEmpty() && S_ISREG(statOf(s.otherName).st_mode)) {
+        QCOMPARE(statOf(s.otherName).st_ino, after.st_ino);
+        QCOMPARE(readFile(s.otherName), expected);
     }
-    if (target == Target::LeftoverCopy)
-        QCOMPARE(readFile(keptCopyName(name)), QByteArray("the text before a save that was cut short"));
+    for (const auto &[file, bytes] : s.untouched)
+        QCOMPARE(readFile(file), bytes);
 }
 
 // A save in place killed in the middle (its ftruncate held by a preloaded

@@ -20,10 +20,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("CheckCommand", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CheckCommand)
+};
 
 QString prefix()
 {
@@ -80,8 +82,8 @@ ShardChoice chooseShard(const std::optional<QString> &scripts)
         return choice;
     choice.index = ShardIndex::read(remembered);
     if (!choice.index->error().isEmpty()) {
-        choice.warning = tr("the scripts folder chosen in the window cannot be used (%1); "
-                            "checking without a shard.").arg(choice.index->error());
+        choice.warning = Texts::tr("the scripts folder chosen in the window cannot be used (%1); "
+                                   "checking without a shard.").arg(choice.index->error());
         choice.index.reset();
     }
     return choice;
@@ -91,29 +93,29 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        tr("Prints what the server would make of existing scripts, one finding a\n"
-           "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
-           "already defines, names used that nothing defines, values the server would\n"
-           "misread, and a file the server does not load. Status 1 when there is any\n"
-           "finding, 0 when there is none."));
-    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
-    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
-                                                       "spheretables.scp. Without it, the folder chosen in the "
-                                                       "script window holds; with none, only the values are "
-                                                       "checked."),
-                                     tr("folder"));
+        Texts::tr("Prints what the server would make of existing scripts, one finding a\n"
+                  "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
+                  "already defines, names used that nothing defines, values the server would\n"
+                  "misread, and a file the server does not load. Status 1 when there is any\n"
+                  "finding, 0 when there is none."));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
+    const QCommandLineOption scripts(u"scripts"_qs, Texts::tr("The shard's scripts folder, the one that holds "
+                                                              "spheretables.scp. Without it, the folder chosen in the "
+                                                              "script window holds; with none, only the values are "
+                                                              "checked."),
+                                     Texts::tr("folder"));
     parser.addOptions({help, scripts});
-    parser.addPositionalArgument(u"check"_qs, tr("The command."), u"check"_qs);
-    parser.addPositionalArgument(u"files"_qs, tr("The script files; a folder stands for every .scp file in it."),
-                                 tr("FILE..."));
+    parser.addPositionalArgument(u"check"_qs, Texts::tr("The command."), u"check"_qs);
+    parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files; a folder stands for every .scp file in it."),
+                                 Texts::tr("FILE..."));
     if (!parser.parse(arguments))
-        return refuse(parser.errorText() + u' ' + tr("Try \"%1 check --help\".").arg(AppInfo::executable()));
+        return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 check --help\".").arg(AppInfo::executable()));
     if (parser.isSet(help))
         return CheckCommand::printing(helpText(parser));
     CheckCommand c;
     c.request.files = parser.positionalArguments().mid(1);
     if (c.request.files.isEmpty())
-        return refuse(tr("name the script files to check."));
+        return refuse(Texts::tr("name the script files to check."));
     if (parser.isSet(scripts))
         c.request.scripts = parser.value(scripts);
     return c;
@@ -131,7 +133,7 @@ GenerateOutcome runCheck(const CheckRequest &request)
     const auto checkFile = [&](const QString &path, const QString &shown) {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            lines.append(FieldText::shown(shown + u": "_qs + tr("cannot be read: %1.").arg(f.errorString())));
+            lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(f.errorString())));
             return;
         }
         const QString text = decoded(f.readAll());
@@ -152,7 +154,7 @@ GenerateOutcome runCheck(const CheckRequest &request)
         const QStringList inside = scriptsUnder(file);
         if (inside.isEmpty())
             lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
-                                          + tr("the folder holds no .scp file to check.")));
+                                          + Texts::tr("the folder holds no .scp file to check.")));
         for (const QString &path : inside)
             checkFile(path, QDir::toNativeSeparators(path));
     }

@@ -12,10 +12,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("CommandLine", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
 
 // A command's own reading of its arguments, as the command line's: run is
 // what running it is.
@@ -89,7 +91,7 @@ std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i)
         if (!decoded(arguments.at(i)))
-            return errorLine(tr("\"%1\" is not valid text in the system's encoding (UTF-8); nothing was done.")
+            return errorLine(Texts::tr("\"%1\" is not valid text in the system's encoding (UTF-8); nothing was done.")
                                  .arg(shownBytes(arguments.at(i))));
     return std::nullopt;
 }
@@ -114,64 +116,72 @@ CommandLine parseCommandLine(const QStringList &arguments)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
-           "Started without a command, it opens on its main menu.\n"
-           "\"%1 generate --help\" tells how to write scripts without a window.")
+        Texts::tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
+                  "Started without a command, it opens on its main menu.\n"
+                  "\"%1 generate --help\" tells how to write scripts without a window.")
             .arg(AppInfo::executable()));
-    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
-    const QCommandLineOption version({u"v"_qs, u"version"_qs}, tr("Show the version and exit."));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
+    const QCommandLineOption version({u"v"_qs, u"version"_qs}, Texts::tr("Show the version and exit."));
     const QCommandLineOption server(
         u"server"_qs,
-        tr("Write scripts for this server in this run: %1. Without it, the choice last made in the "
-           "script window's menu holds (55i at first).").arg(serverChoices()),
-        tr("server"));
-    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder in this run, the one that holds "
-                                                       "spheretables.scp. Without it, the folder last chosen in the "
-                                                       "script window's menu holds."),
-                                     tr("folder"));
+        Texts::tr("Write scripts for this server in this run: %1. Without it, the choice last made in the "
+                  "script window's menu holds (55i at first).").arg(serverChoices()),
+        Texts::tr("server"));
+    const QCommandLineOption scripts(u"scripts"_qs,
+                                     Texts::tr("The shard's scripts folder in this run, the one that holds "
+                                               "spheretables.scp. Without it, the folder last chosen in the "
+                                               "script window's menu holds."),
+                                     Texts::tr("folder"));
     parser.addOptions({help, version, server, scripts});
-    parser.addPositionalArgument(u"command"_qs, tr("generate: write a script to standard output or a file; "
-                                                   "check: the findings for existing scripts; "
-                                                   "hook: make a script's metal reachable in the shard."),
-                                 tr("[command]"));
+    parser.addPositionalArgument(u"command"_qs, Texts::tr("generate: write a script to standard output or a file; "
+                                                          "check: the findings for existing scripts; "
+                                                          "hook: make a script's metal reachable in the shard."),
+                                 Texts::tr("[command]"));
 
     // The generate command's own options, known only once it is named.
-    const QCommandLineOption name(u"name"_qs, tr("The name of every family's item (txtName)."), tr("text"));
-    const QCommandLineOption colour(u"color"_qs, tr("The hue of every family's item (txtColor; both colours of the ores)."),
-                                    tr("text"));
+    const QCommandLineOption name(u"name"_qs, Texts::tr("The name of every family's item (txtName)."),
+                                  Texts::tr("text"));
+    const QCommandLineOption colour(u"color"_qs,
+                                    Texts::tr("The hue of every family's item (txtColor; both colours of the ores)."),
+                                    Texts::tr("text"));
     const QCommandLineOption set(u"set"_qs,
-                                 tr("Set a field by its name in every family that has it (txtArm=40), "
-                                    "or in one family (swords.txtArm=40). May be repeated."),
-                                 tr("field=value"));
-    const QCommandLineOption arrow(u"arrow"_qs, tr("The bows' \"Arrow Needed?\": yes or no."), tr("yes|no"));
+                                 Texts::tr("Set a field by its name in every family that has it (txtArm=40), "
+                                           "or in one family (swords.txtArm=40). May be repeated."),
+                                 Texts::tr("field=value"));
+    const QCommandLineOption arrow(u"arrow"_qs, Texts::tr("The bows' \"Arrow Needed?\": yes or no."),
+                                   Texts::tr("yes|no"));
     const QCommandLineOption output({u"o"_qs, u"output"_qs},
-                                    tr("Save the script to this file instead of writing it to standard output "
-                                       "(- for standard output)."),
-                                    tr("file"));
-    const QCommandLineOption list(u"list"_qs, tr("List the families, their entries and every field with its label "
-                                                 "and default text."));
-    const QCommandLineOption hook(u"hook"_qs, tr("Then hook the saved file into the shard, as \"%1 hook\" does "
-                                                 "(needs -o and --scripts).").arg(AppInfo::executable()));
+                                    Texts::tr("Save the script to this file instead of writing it to standard output "
+                                              "(- for standard output)."),
+                                    Texts::tr("file"));
+    const QCommandLineOption list(u"list"_qs,
+                                  Texts::tr("List the families, their entries and every field with its label "
+                                            "and default text."));
+    const QCommandLineOption hook(u"hook"_qs, Texts::tr("Then hook the saved file into the shard, as \"%1 hook\" does "
+                                                        "(needs -o and --scripts).").arg(AppInfo::executable()));
     const QCommandLineOption allowRedefine(u"allow-redefine"_qs,
-                                           tr("Write the script even though it defines names the shard already "
-                                              "defines (the server then replaces them)."));
+                                           Texts::tr("Write the script even though it defines names the shard already "
+                                                     "defines (the server then replaces them)."));
     const auto isGenerate = [&parser] {
         return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
     };
     parser.parse(arguments);
     if (isGenerate()) {
         parser.clearPositionalArguments();
-        parser.setApplicationDescription(tr("Writes one family's script, or every block of one metal, with no window.\n"
-                                            "Each family starts from its window's default texts."));
-        parser.addPositionalArgument(u"generate"_qs, tr("The command."), u"generate"_qs);
-        parser.addPositionalArgument(u"family"_qs, tr("ores, armor, swords, axes, bows, or metal for all of them."));
-        parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
-                                     tr("[entry]"));
+        parser.setApplicationDescription(
+            Texts::tr("Writes one family's script, or every block of one metal, with no window.\n"
+                      "Each family starts from its window's default texts."));
+        parser.addPositionalArgument(u"generate"_qs, Texts::tr("The command."), u"generate"_qs);
+        parser.addPositionalArgument(u"family"_qs,
+                                     Texts::tr("ores, armor, swords, axes, bows, or metal for all of them."));
+        parser.addPositionalArgument(u"entry"_qs,
+                                     Texts::tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
+                                     Texts::tr("[entry]"));
         parser.addOptions({name, colour, set, arrow, output, list});
         parser.addOptions({allowRedefine, hook});
     }
     if (!parser.parse(arguments))
-        return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
+        return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 --help\".").arg(AppInfo::executable()));
 
     CommandLine c;
     if (parser.isSet(help)) {
@@ -188,7 +198,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         const QString value = parser.value(server);
         c.server = serverFromOption(value);
         if (!c.server)
-            return refuse(tr("Unknown server \"%1\"; choose one of: %2.").arg(value, serverChoices()));
+            return refuse(Texts::tr("Unknown server \"%1\"; choose one of: %2.").arg(value, serverChoices()));
     }
     if (parser.isSet(scripts)) {
         c.scripts = parser.value(scripts);
@@ -199,18 +209,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (positional.isEmpty())
         return c;
     if (positional.first() == u"check" || positional.first() == u"hook")
-        return refuse(tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
+        return refuse(Texts::tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
                           .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
-                         "Try \"%2 --help\".")
+        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
+                                "Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 
     c.action = CommandLine::Action::Generate;
     GenerateRequest &g = c.generate;
     if (positional.size() > 3)
-        return refuse(tr("generate takes a family and an entry; \"%1\" is one too many (quote an entry "
-                         "that holds spaces).").arg(positional.at(3)));
+        return refuse(Texts::tr("generate takes a family and an entry; \"%1\" is one too many (quote an entry "
+                                "that holds spaces).").arg(positional.at(3)));
     g.family = positional.value(1);
     g.entry = positional.value(2);
     g.list = parser.isSet(list);
@@ -222,18 +232,18 @@ CommandLine parseCommandLine(const QStringList &arguments)
     for (const QString &s : parser.values(set)) {
         const qsizetype equals = s.indexOf(u'=');
         if (equals < 1)
-            return refuse(tr("--set \"%1\": write FIELD=VALUE, or FAMILY.FIELD=VALUE for one family.").arg(s));
+            return refuse(Texts::tr("--set \"%1\": write FIELD=VALUE, or FAMILY.FIELD=VALUE for one family.").arg(s));
         const QString target = s.left(equals);
         const qsizetype dot = target.indexOf(u'.');
         if (dot == 0 || dot == target.size() - 1)
-            return refuse(tr("--set \"%1\": FAMILY.FIELD=VALUE names both a family and a field; FIELD=VALUE "
-                             "sets the field in every family.").arg(s));
+            return refuse(Texts::tr("--set \"%1\": FAMILY.FIELD=VALUE names both a family and a field; FIELD=VALUE "
+                                    "sets the field in every family.").arg(s));
         g.settings.append({dot < 0 ? QString() : target.left(dot), target.mid(dot + 1), s.mid(equals + 1)});
     }
     if (parser.isSet(arrow)) {
         const QString value = parser.value(arrow);
         if (value != u"yes" && value != u"no")
-            return refuse(tr("--arrow: \"%1\" is neither yes nor no.").arg(value));
+            return refuse(Texts::tr("--arrow: \"%1\" is neither yes nor no.").arg(value));
         g.arrow = value == u"yes";
     }
     // "-" is standard output, as for most commands; ./- names a file.

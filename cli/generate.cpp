@@ -17,10 +17,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("Generate", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Generate)
+};
 
 // The families by the words of the main menu, in its order.
 struct FamilyWord
@@ -104,10 +106,10 @@ std::optional<Refusal> refuseUnwanted(const QString &what, const QString &value)
         return std::nullopt;
     const QString at = FieldText::codePoint(*found);
     if (FieldText::isLineBreak(*found))
-        return Refusal{tr("%1 holds a line break (%2); a field's value is one line.").arg(what, at)};
+        return Refusal{Texts::tr("%1 holds a line break (%2); a field's value is one line.").arg(what, at)};
     if (FieldText::isControl(*found))
-        return Refusal{tr("%1 holds a control character (%2); a field's value is visible text.").arg(what, at)};
-    return Refusal{tr("%1 holds an invisible character (%2); a field's value is visible text.").arg(what, at)};
+        return Refusal{Texts::tr("%1 holds a control character (%2); a field's value is visible text.").arg(what, at)};
+    return Refusal{Texts::tr("%1 holds an invisible character (%2); a field's value is visible text.").arg(what, at)};
 }
 
 // The inputs a family's window would hold after the user typed what the
@@ -149,7 +151,8 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
         if (auto r = refuseUnwanted(u"--name"_qs, *request.name))
             return r;
         if (!ScriptName::givesName(*request.name))
-            return Refusal{tr("--name \"%1\" has no letter or digit, so it gives no script name.").arg(*request.name)};
+            return Refusal{
+                Texts::tr("--name \"%1\" has no letter or digit, so it gives no script name.").arg(*request.name)};
     }
     if (request.colour)
         if (auto r = refuseUnwanted(u"--color"_qs, *request.colour))
@@ -171,16 +174,16 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
             return r;
         if (s.family.isEmpty()) {
             if (!allFields.contains(s.field))
-                return Refusal{tr("--set: no family has a field \"%1\"; the fields are: %2.")
+                return Refusal{Texts::tr("--set: no family has a field \"%1\"; the fields are: %2.")
                                    .arg(s.field, allFields.join(u", "_qs))};
         } else if (const FamilyWord *f = familyNamed(s.family); !f) {
-            return Refusal{tr("--set: unknown family \"%1\"; choose one of: %2.")
+            return Refusal{Texts::tr("--set: unknown family \"%1\"; choose one of: %2.")
                                .arg(s.family, familyWords().join(u", "_qs))};
         } else if (const QStringList fields = fieldNames(f->editor()); !fields.contains(s.field)) {
-            return Refusal{tr("--set: %1 has no field \"%2\"; its fields are: %3.")
+            return Refusal{Texts::tr("--set: %1 has no field \"%2\"; its fields are: %3.")
                                .arg(f->word, s.field, fields.join(u", "_qs))};
         } else if (!written.isEmpty() && !written.contains(f->word)) {
-            return Refusal{tr("--set %1.%2: no %1 block is written; this command writes %3.")
+            return Refusal{Texts::tr("--set %1.%2: no %1 block is written; this command writes %3.")
                                .arg(f->word, s.field, written.join(u", "_qs))};
         }
     }
@@ -194,9 +197,9 @@ QString listing()
         const Editor &editor = f.editor();
         text += f.word + u'\n';
         const QStringList entries = shownEntries(editor);
-        text += entries.isEmpty() ? tr("  no list: every press writes the whole text\n")
-                                  : tr("  entries: %1\n").arg(quotedList(entries));
-        text += tr("  fields:\n");
+        text += entries.isEmpty() ? Texts::tr("  no list: every press writes the whole text\n")
+                                  : Texts::tr("  entries: %1\n").arg(quotedList(entries));
+        text += Texts::tr("  fields:\n");
         for (const QString &field : fieldNames(editor)) {
             const Design::Control *c = editor.form.control(field);
             text += QStringLiteral("    %1 %2 default \"%3\"\n")
@@ -205,10 +208,10 @@ QString listing()
                         .arg(c->text);
         }
         if (editor.form.control(u"Option1"))
-            text += tr("  --arrow yes|no: \"Arrow Needed?\" (default yes)\n");
+            text += Texts::tr("  --arrow yes|no: \"Arrow Needed?\" (default yes)\n");
     }
-    text += metal + tr("\n  every block of one metal: the ore text, the full armor set, every sword, every axe, "
-                       "every bow\n");
+    text += metal + Texts::tr("\n  every block of one metal: the ore text, the full armor set, every sword, every axe, "
+                              "every bow\n");
     return text;
 }
 
@@ -227,7 +230,7 @@ std::optional<QString> generateScript(const GenerateRequest &request, Server ser
     QList<std::pair<const FamilyWord *, QString>> blocks;
     if (request.family == metal) {
         if (!request.entry.isEmpty())
-            return refuse(tr("metal takes no entry: it writes every block of the metal."));
+            return refuse(Texts::tr("metal takes no entry: it writes every block of the metal."));
         for (const FamilyWord &f : families()) {
             const Editor &editor = f.editor();
             if (editor.family.listEntries().isEmpty())
@@ -241,17 +244,17 @@ std::optional<QString> generateScript(const GenerateRequest &request, Server ser
     } else if (const FamilyWord *f = familyNamed(request.family)) {
         const QStringList entries = shownEntries(f->editor());
         if (entries.isEmpty() && !request.entry.isEmpty())
-            return refuse(tr("%1 has no list; give no entry.").arg(f->word));
+            return refuse(Texts::tr("%1 has no list; give no entry.").arg(f->word));
         if (!entries.isEmpty() && request.entry.isEmpty())
-            return refuse(tr("%1 needs an entry; choose one of: %2.").arg(f->word, quotedList(entries)));
+            return refuse(Texts::tr("%1 needs an entry; choose one of: %2.").arg(f->word, quotedList(entries)));
         if (!entries.isEmpty() && !entries.contains(request.entry))
-            return refuse(tr("%1 has no entry \"%2\"; choose one of: %3.")
+            return refuse(Texts::tr("%1 has no entry \"%2\"; choose one of: %3.")
                               .arg(f->word, request.entry, quotedList(entries)));
         blocks.append({f, request.entry});
     } else {
         return refuse(request.family.isEmpty()
-                          ? tr("name a family: %1.").arg((familyWords() << metal).join(u", "_qs))
-                          : tr("unknown family \"%1\"; choose one of: %2.")
+                          ? Texts::tr("name a family: %1.").arg((familyWords() << metal).join(u", "_qs))
+                          : Texts::tr("unknown family \"%1\"; choose one of: %2.")
                                 .arg(request.family, (familyWords() << metal).join(u", "_qs)));
     }
 
@@ -277,7 +280,8 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     if (!script)
         return {2, {}, prefix + error + u'\n'};
     if (request.hook) {
-        if (const QString why = hookRefusal(request.outputFile.value_or(QString()), request.scripts.value_or(QString()));
+        if (const QString why =
+                hookRefusal(request.outputFile.value_or(QString()), request.scripts.value_or(QString()));
             !why.isEmpty())
             return {2, {}, prefix + FieldText::shown(why) + u'\n'};
     }
@@ -291,7 +295,7 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
         said += prefix + u"warning: "_qs + FieldText::shown(shard.warning) + u'\n';
     if (shard.index) {
         const QString target = request.outputFile.value_or(QString());
-        const QString shown = target.isEmpty() ? tr("<standard output>") : QDir::toNativeSeparators(target);
+        const QString shown = target.isEmpty() ? Texts::tr("<standard output>") : QDir::toNativeSeparators(target);
         bool clashes = false;
         for (const Finding &f : checkScript(*script, shard.index.get(), {target, request.name.value_or(QString())})) {
             const bool refused = f.kind == Finding::Kind::Clash && !request.allowRedefine;
@@ -299,9 +303,10 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
             said += prefix + (refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown) + u'\n';
         }
         if (clashes)
-            return {2, {}, said + prefix + tr("nothing was written: the shard already defines these names, and "
-                                              "the server would replace its own with them. Choose another --name, "
-                                              "or give --allow-redefine to write them anyway.") + u'\n'};
+            return {2, {}, said + prefix
+                               + Texts::tr("nothing was written: the shard already defines these names, and "
+                                           "the server would replace its own with them. Choose another --name, "
+                                           "or give --allow-redefine to write them anyway.") + u'\n'};
     }
 
     if (!request.outputFile)

@@ -13,10 +13,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("HookCommand", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HookCommand)
+};
 
 QString prefix()
 {
@@ -41,23 +43,25 @@ HookCommand parseHookCommand(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        tr("Makes what the script files define reachable in the shard: a rock region type lists each region "
-           "resource, a new skill menu lists the blacksmith-made items and the coloured metals' menu links it, "
-           "and the crafting window gets the metal's keys. Prints the changes as a unified diff, then writes "
-           "them (all or none)."));
-    const QCommandLineOption help({u"h"_qs, u"help"_qs}, tr("Show this help and exit."));
-    const QCommandLineOption scripts(u"scripts"_qs, tr("The shard's scripts folder, the one that holds "
-                                                       "spheretables.scp."),
-                                     tr("folder"));
-    const QCommandLineOption weight(u"weight"_qs, tr("The weight the rock region type gives the ore (default 2.0, "
-                                                     "the stock weight of gold)."),
-                                    tr("number"));
-    const QCommandLineOption dryRun(u"dry-run"_qs, tr("Print the changes and write nothing."));
+        Texts::tr("Makes what the script files define reachable in the shard: a rock region type lists each region "
+                  "resource, a new skill menu lists the blacksmith-made items and the coloured metals' menu links it, "
+                  "and the crafting window gets the metal's keys. Prints the changes as a unified diff, then writes "
+                  "them (all or none)."));
+    const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
+    const QCommandLineOption scripts(u"scripts"_qs, Texts::tr("The shard's scripts folder, the one that holds "
+                                                              "spheretables.scp."),
+                                     Texts::tr("folder"));
+    const QCommandLineOption weight(u"weight"_qs,
+                                    Texts::tr("The weight the rock region type gives the ore (default 2.0, "
+                                              "the stock weight of gold)."),
+                                    Texts::tr("number"));
+    const QCommandLineOption dryRun(u"dry-run"_qs, Texts::tr("Print the changes and write nothing."));
     parser.addOptions({help, scripts, weight, dryRun});
-    parser.addPositionalArgument(u"hook"_qs, tr("The command."), u"hook"_qs);
-    parser.addPositionalArgument(u"files"_qs, tr("The script files, saved into the scripts folder."), tr("FILE..."));
+    parser.addPositionalArgument(u"hook"_qs, Texts::tr("The command."), u"hook"_qs);
+    parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files, saved into the scripts folder."),
+                                 Texts::tr("FILE..."));
     if (!parser.parse(arguments))
-        return refuse(parser.errorText() + u' ' + tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
+        return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
     if (parser.isSet(help))
         return HookCommand::printing(helpText(parser));
 
@@ -65,14 +69,14 @@ HookCommand parseHookCommand(const QStringList &arguments)
     HookRequest &r = c.request;
     r.files = parser.positionalArguments().mid(1);
     if (r.files.isEmpty())
-        return refuse(tr("name the script files to hook."));
+        return refuse(Texts::tr("name the script files to hook."));
     if (!parser.isSet(scripts))
-        return refuse(tr("--scripts: name the shard's scripts folder."));
+        return refuse(Texts::tr("--scripts: name the shard's scripts folder."));
     r.scripts = parser.value(scripts);
     if (parser.isSet(weight)) {
         const std::optional<int> tenths = Hook::parseWeight(parser.value(weight));
         if (!tenths)
-            return refuse(tr("--weight \"%1\": write a number above 0 with at most one decimal, such as 2.0.")
+            return refuse(Texts::tr("--weight \"%1\": write a number above 0 with at most one decimal, such as 2.0.")
                               .arg(parser.value(weight)));
         r.weightTenths = *tenths;
     }
@@ -83,18 +87,18 @@ HookCommand parseHookCommand(const QStringList &arguments)
 QString hookRefusal(const QString &file, const QString &scripts)
 {
     if (file.isEmpty())
-        return tr("--hook needs -o FILE, a file in the shard's scripts folder.");
+        return Texts::tr("--hook needs -o FILE, a file in the shard's scripts folder.");
     if (scripts.isEmpty())
-        return tr("--hook needs --scripts: name the shard's scripts folder.");
+        return Texts::tr("--hook needs --scripts: name the shard's scripts folder.");
     const QString folder = QFileInfo(scripts).canonicalFilePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return tr("--scripts \"%1\" is not a folder.").arg(QDir::toNativeSeparators(scripts));
+        return Texts::tr("--scripts \"%1\" is not a folder.").arg(QDir::toNativeSeparators(scripts));
     // The file may not exist yet: its folder says where it goes.
     const QFileInfo info(file);
     const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
     const QString inside = QDir(folder).relativeFilePath(parent + u'/' + info.fileName());
     if (parent.isEmpty() || inside.startsWith(u"../") || QDir::isAbsolutePath(inside))
-        return tr("\"%1\" is not in the shard's scripts folder \"%2\"; --hook hooks a file saved there.")
+        return Texts::tr("\"%1\" is not in the shard's scripts folder \"%2\"; --hook hooks a file saved there.")
             .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(scripts));
     return {};
 }
@@ -111,11 +115,11 @@ GenerateOutcome runHook(const HookRequest &request)
     for (const QString &note : plan->notes)
         lines += said(note);
     for (const QString &hand : plan->byHand)
-        lines += said(tr("by hand: ") + hand);
+        lines += said(Texts::tr("by hand: ") + hand);
     // The changes offered unticked in the window stay unwritten here.
     for (const Hook::Change &c : plan->changes)
         if (!c.ticked)
-            lines += said(tr("not written (offered unticked in the window): %1, %2 after line %3.")
+            lines += said(Texts::tr("not written (offered unticked in the window): %1, %2 after line %3.")
                               .arg(c.purpose, c.shownFile)
                               .arg(c.afterLine));
 
@@ -125,5 +129,5 @@ GenerateOutcome runHook(const HookRequest &request)
     const Hook::Outcome outcome = Hook::apply(*plan);
     if (!outcome.ok)
         return {1, diff, lines + said(outcome.message)};
-    return {0, diff, lines + said(tr("written: %1.").arg(outcome.written.join(u", "_qs)))};
+    return {0, diff, lines + said(Texts::tr("written: %1.").arg(outcome.written.join(u", "_qs)))};
 }

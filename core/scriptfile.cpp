@@ -20,10 +20,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("ScriptFile", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ScriptFile)
+};
 
 QString absolutePath(const QString &fileName)
 {
@@ -42,7 +44,7 @@ QString folderOf(const QString &fileName)
 SaveOutcome failure(const QString &fileName, const QString &reason, const QStringList &alsoQuoted = {})
 {
     SaveOutcome outcome;
-    outcome.message = tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
+    outcome.message = Texts::tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
     outcome.path = absolutePath(fileName);
     outcome.quoted = QStringList{QDir::toNativeSeparators(fileName), folderOf(fileName)} + alsoQuoted;
     return outcome;
@@ -67,22 +69,23 @@ QString reasonFor(const QString &fileName, const QFileDevice &file)
 {
     const QFileInfo info(fileName);
     if (info.isDir())
-        return tr("It is a folder, not a file.");
+        return Texts::tr("It is a folder, not a file.");
     const QFileInfo folder(info.absolutePath());
     if (!folder.exists())
-        return tr("The folder \"%1\" does not exist.").arg(folderOf(fileName));
+        return Texts::tr("The folder \"%1\" does not exist.").arg(folderOf(fileName));
     if (!folder.isDir())
-        return tr("\"%1\" is not a folder.").arg(folderOf(fileName));
+        return Texts::tr("\"%1\" is not a folder.").arg(folderOf(fileName));
     const QStorageInfo storage(folder.absoluteFilePath());
     if (storage.isValid() && storage.isReadOnly())
-        return tr("The disk it is on is read-only.");
+        return Texts::tr("The disk it is on is read-only.");
     if (info.exists() && !info.isWritable())
-        return tr("The file is read-only or locked.");
+        return Texts::tr("The file is read-only or locked.");
     QString system = file.errorString();
     if (system.endsWith(u'.'))
         system.chop(1);
     if (!info.exists() && !folder.isWritable())
-        return tr("The folder \"%1\" does not let a new file be made in it (%2).").arg(folderOf(fileName), system);
+        return Texts::tr("The folder \"%1\" does not let a new file be made in it (%2).")
+            .arg(folderOf(fileName), system);
     return system + u'.';
 }
 
@@ -162,11 +165,13 @@ std::optional<SaveOutcome> brokenLink(const QString &fileName)
                 continue;
             if (::stat(QFile::encodeName(prefix).constData(), &st) != 0 && errno == ELOOP) {
                 const QString link = QDir::toNativeSeparators(prefix);
-                return failure(fileName, tr("\"%1\" is a symbolic link that loops: following it never reaches a folder.")
-                                             .arg(link), {link});
+                return failure(
+                    fileName,
+                    Texts::tr("\"%1\" is a symbolic link that loops: following it never reaches a folder.").arg(link),
+                    {link});
             }
         }
-        return failure(fileName, tr("It is a symbolic link that loops: following it never reaches a file."));
+        return failure(fileName, Texts::tr("It is a symbolic link that loops: following it never reaches a file."));
     }
     if (::lstat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
         return std::nullopt; // no link at the name: the usual reasons apply
@@ -184,11 +189,11 @@ std::optional<SaveOutcome> brokenLink(const QString &fileName)
     const QFileInfo info(target);
     const QString folder = QDir::toNativeSeparators(info.path());
     if (fault == ENOENT && !QFileInfo::exists(info.path()))
-        return failure(fileName, tr("It is a symbolic link to \"%1\", and the folder \"%2\" does not exist.")
+        return failure(fileName, Texts::tr("It is a symbolic link to \"%1\", and the folder \"%2\" does not exist.")
                                      .arg(shown, folder), {shown, folder});
     if (fault == ENOENT)
         return std::nullopt; // a link to a file yet to be made: the file is made
-    return failure(fileName, tr("It is a symbolic link to \"%1\", which cannot be reached: %2")
+    return failure(fileName, Texts::tr("It is a symbolic link to \"%1\", which cannot be reached: %2")
                                  .arg(shown, QString::fromLocal8Bit(std::strerror(fault)) + u'.'), {shown});
 }
 #endif
@@ -284,8 +289,9 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
 #ifdef Q_OS_UNIX
         // "Permission denied" would hide that only reading it was refused.
         if (writableOnly(fileName))
-            return failure(fileName, tr("Its old text cannot be read, so it could not be kept safe while the file "
-                                        "is written; it was left as it was."));
+            return failure(fileName,
+                           Texts::tr("Its old text cannot be read, so it could not be kept safe while the file "
+                                     "is written; it was left as it was."));
 #endif
         return failure(fileName, reasonFor(fileName, file));
     }
@@ -293,21 +299,24 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
     // Two saves into one file at once would mix their texts. A file system
     // without locks still saves.
     if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return failure(fileName, tr("Another program is writing it; save again once it is done."));
+        return failure(fileName, Texts::tr("Another program is writing it; save again once it is done."));
 #endif
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError || old.size() != file.size())
-        return failure(fileName, tr("Its text could not be read to be kept safe, so it was left as it was (%1).")
-                                     .arg(file.error() != QFileDevice::NoError ? file.errorString()
-                                                                                : tr("it changed while it was read")));
+        return failure(fileName,
+                       Texts::tr("Its text could not be read to be kept safe, so it was left as it was (%1).")
+                           .arg(file.error() != QFileDevice::NoError ? file.errorString()
+                                                                     : Texts::tr("it changed while it was read")));
     // A copy from a write that never finished may hold the only whole old
     // text: the user decides what becomes of it.
     const QString copyName = keptCopyName(fileName);
     if (QFileInfo(copyName).exists() || QFileInfo(copyName).isSymLink()) {
         const QString shownCopy = QDir::toNativeSeparators(copyName);
-        return failure(fileName, tr("A save into it did not finish, and \"%1\" beside it holds its text from before. "
-                                    "Compare the two, keep what you need and delete the copy, then save again.")
-                                     .arg(shownCopy), {shownCopy});
+        return failure(fileName,
+                       Texts::tr("A save into it did not finish, and \"%1\" beside it holds its text from before. "
+                                 "Compare the two, keep what you need and delete the copy, then save again.")
+                           .arg(shownCopy),
+                       {shownCopy});
     }
     const bool copied = keepCopy(copyName, old, file.permissions());
 
@@ -330,10 +339,12 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
     }
     if (copied) {
         const QString shownCopy = QDir::toNativeSeparators(copyName);
-        return failure(fileName, tr("%1 Its old text could not be written back either (%2); it is kept in \"%3\".")
-                                     .arg(fault, back, shownCopy), {shownCopy});
+        return failure(fileName,
+                       Texts::tr("%1 Its old text could not be written back either (%2); it is kept in \"%3\".")
+                           .arg(fault, back, shownCopy),
+                       {shownCopy});
     }
-    return failure(fileName, tr("%1 Its old text could not be written back either: %2").arg(fault, back));
+    return failure(fileName, Texts::tr("%1 Its old text could not be written back either: %2").arg(fault, back));
 }
 
 #ifdef Q_OS_UNIX
@@ -419,15 +430,15 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
 {
     if (fileName.isEmpty())
-        return {false, tr("Could not save the script: No file name was given."), {}, {}, {}};
+        return {false, Texts::tr("Could not save the script: No file name was given."), {}, {}, {}};
     // "*.scp" is what the window offers before a name is typed; no name with
     // a wildcard is taken literally.
     if (fileName.contains(u'*') || fileName.contains(u'?'))
-        return failure(fileName, tr("A file name cannot contain * or ?."));
+        return failure(fileName, Texts::tr("A file name cannot contain * or ?."));
     // Such a name looks like another one in every list of files.
     const QString base = QFileInfo(fileName).fileName();
     if (!base.isEmpty() && (base.front().isSpace() || base.back().isSpace()))
-        return failure(fileName, tr("A file name cannot begin or end with a space."));
+        return failure(fileName, Texts::tr("A file name cannot begin or end with a space."));
 #ifdef Q_OS_UNIX
     if (std::optional<SaveOutcome> refused = brokenLink(fileName))
         return *refused;
@@ -435,11 +446,11 @@ SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
 
     const Existing there = existingAt(fileName);
     if (there.folder)
-        return failure(fileName, tr("It is a folder, not a file."));
+        return failure(fileName, Texts::tr("It is a folder, not a file."));
     // Writing aside would replace the node with a file, and opening it could
     // wait for a reader forever: neither is saving.
     if (there.exists && !there.regular)
-        return failure(fileName, tr("It is a device or a pipe, not a file."));
+        return failure(fileName, Texts::tr("It is a device or a pipe, not a file."));
 
 #ifdef Q_OS_UNIX
     // A new file would leave the other names with the old text.

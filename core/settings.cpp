@@ -13,10 +13,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("Settings", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Settings)
+};
 
 struct Store : QSettings
 {
@@ -59,7 +61,7 @@ bool storeReadable()
         return true;
     static bool said = false;
     if (!std::exchange(said, true))
-        say(tr("%1 is over 1 MB, too big to be Kestrith's settings; it is ignored.")
+        say(Texts::tr("%1 is over 1 MB, too big to be Kestrith's settings; it is ignored.")
                 .arg(QDir::toNativeSeparators(storeFile())));
     return false;
 }
@@ -79,7 +81,7 @@ Server rememberedServer()
     if (const auto server = serverFromOption(text))
         return *server;
     // Edited by hand, or written by a later version: the default, said.
-    say(tr("%1: server=%2 is neither 55i nor source-x; writing for %3.")
+    say(Texts::tr("%1: server=%2 is neither 55i nor source-x; writing for %3.")
             .arg(QDir::toNativeSeparators(store.fileName()), text, nameOf(defaultServer).option.toString()));
     return defaultServer;
 }
@@ -100,15 +102,15 @@ QString settingsNotKept()
     const QFileInfo file(name);
     const QString shown = QDir::toNativeSeparators(name);
     if (file.isDir())
-        return tr("%1 is a folder").arg(shown);
+        return Texts::tr("%1 is a folder").arg(shown);
     if (file.exists() && !file.isReadable())
-        return tr("%1 cannot be read").arg(shown);
+        return Texts::tr("%1 cannot be read").arg(shown);
     if (file.exists() && !file.isWritable())
-        return tr("%1 is read-only").arg(shown);
+        return Texts::tr("%1 is read-only").arg(shown);
     if (storeTooBig())
-        return tr("%1 is over 1 MB").arg(shown);
+        return Texts::tr("%1 is over 1 MB").arg(shown);
     if (!Store().isWritable())
-        return tr("%1 cannot be written").arg(shown);
+        return Texts::tr("%1 cannot be written").arg(shown);
     return {};
 }
 

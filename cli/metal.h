@@ -1,0 +1,61 @@
+#pragma once
+
+// A whole metal in one text: the one `kestrith generate metal` writes and the
+// one the metal window puts into the script window, so that the two agree
+// byte for byte.
+//
+// Made two ways:
+//  - Kestrith's five families (like empty): the ore text, the full armor set,
+//    every sword, every axe and every bow, each family's other fields as its
+//    window holds them (or its defaults);
+//  - like one of the shard's blacksmithing materials ("Golden", "Iron"): the
+//    ore text, then a copy of every item the shard's blacksmiths make from
+//    that material's ingot, with the material's words replaced by the metal's.
+
+#include "core/server.h"
+#include "generators/script.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ShardIndex;
+
+struct MetalRequest
+{
+    QString name = u"Fire"_qs;     // the metal's name as typed; its name form makes the script names
+    QString colour = u"0077a"_qs;  // the items' hue
+    QString oreColour;             // empty: colour
+    QString ingotColour;           // empty: colour
+    QString like;                  // empty: Kestrith's five families; else a shard material ("Golden")
+    Server server = defaultServer;
+    // A family's word (metalFamilies()) -> that family window's inputs as they
+    // stand; a family missing here uses its window's defaults. Name and
+    // colours always come from the fields above.
+    QHash<QString, Inputs> windows;
+};
+
+struct MetalOutcome
+{
+    std::optional<QString> text; // nothing when refused
+    QString error;               // refused: why, one line (a "like" refusal lists the materials)
+    // like: the model material's items left out as not made from its ingot,
+    // by their script names, in the shard's order; and the one line that
+    // names them ("Left out, not made from i_ingot_golden: ..."), empty when none.
+    QStringList leftOut;
+    QString leftOutLine;
+};
+
+// The family words, in the main menu's order: ores, armor, swords, axes, bows.
+const QStringList &metalFamilies();
+
+// The metal's text. shard is needed for like (refused without one) and
+// read for nothing else.
+MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard);
+
+// The shard's blacksmithing materials by their names
+// (blacksmithing_material_<m>_name: "Iron", "Dull Copper", ... "Golden"), in
+// the shard's order; empty when it has none.
+QStringList shardMaterials(const ShardIndex &shard);

@@ -321,6 +321,15 @@ private slots:
         QCOMPARE(keyItems, expected);
         places.removeDuplicates();
         QCOMPARE(places.size(), 25);
+        // Kestrith's own items at the first places of their categories, as
+        // when the metal is hooked from one file (later ones need an expansion).
+        QMap<int, QList<int>> byCategory;
+        for (const QString &place : std::as_const(places))
+            byCategory[place.section(u'_', 3, 3).toInt()].append(place.section(u'_', 4, 4).toInt());
+        for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            QCOMPARE(it->last(), int(it->size()));
+        }
     }
 
     // What the shard already has decides the names and the number.

@@ -213,6 +213,8 @@ void TestCli::options_data()
                                                 << "-style is an option of Qt's, for the windows; \"generate\" opens none";
     QTest::newRow("Qt's option with hook") << QStringList{"hook", "x.scp", "-reverse"} << int(A::Refuse)
                                            << "-reverse is an option of Qt's";
+    QTest::newRow("a value of ours that looks like Qt's") << QStringList{"generate", "ores", "-o", "-style"}
+                                                          << int(A::Generate) << "";
     QTest::newRow("--weight without --hook") << QStringList{"generate", "metal", "--weight", "3"} << int(A::Refuse)
                                              << "--weight is the weight the hook gives the ore: give it with --hook.";
     QTest::newRow("--like with nothing") << QStringList{"generate", "metal", "--like", " "} << int(A::Refuse)

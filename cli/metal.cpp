@@ -108,7 +108,8 @@ QString withMetalWords(const QString &text, const Blacksmithing::Material &m, co
     return prefix ? metal + u' ' + text : text;
 }
 
-bool isKey(QStringView line, QStringView key, QString *indent = nullptr, QString *value = nullptr)
+// Whether line is "KEY=value" for this key, in any case and indentation.
+bool isKey(QStringView line, QStringView key, QString *value = nullptr)
 {
     const QStringView trimmed = line.trimmed();
     if (!trimmed.startsWith(key, Qt::CaseInsensitive))
@@ -116,8 +117,6 @@ bool isKey(QStringView line, QStringView key, QString *indent = nullptr, QString
     const QStringView rest = trimmed.mid(key.size()).trimmed();
     if (!rest.startsWith(u'='))
         return false;
-    if (indent)
-        *indent = line.left(line.indexOf(trimmed.front())).toString();
     if (value)
         *value = rest.mid(1).trimmed().toString();
     return true;
@@ -156,12 +155,12 @@ QStringList copiedItem(const Blacksmithing::Item &model, const Blacksmithing::Ke
             }
         } else if (base && isKey(line, u"dupelist")) {
             // the base graphic's other ids belong to the base item
-        } else if (isKey(line, u"name", nullptr, &value)) {
+        } else if (isKey(line, u"name", &value)) {
             lines.append(withValue(line, withMetalWords(value, material, request.name, true)));
             named = true;
-        } else if (isKey(line, u"subsection", nullptr, &value)) {
+        } else if (isKey(line, u"subsection", &value)) {
             lines.append(withValue(line, withMetalWords(value, material, request.name, false)));
-        } else if (isKey(line, u"resources", nullptr, &value) || isKey(line, u"ressources", nullptr, &value)) {
+        } else if (isKey(line, u"resources", &value) || isKey(line, u"ressources", &value)) {
             QStringList parts = value.split(u',');
             for (QString &part : parts) {
                 const QString trimmed = part.trimmed();

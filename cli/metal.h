@@ -41,9 +41,10 @@ struct MetalOutcome
 {
     std::optional<QString> text; // nothing when refused
     QString error;               // refused: why, one line (a "like" refusal lists the materials)
-    // like: the model material's items left out as not made from its ingot,
-    // by their script names, in the shard's order; and the one line that
-    // names them ("Left out, not made from i_ingot_golden: ..."), empty when none.
+    // like: the model material's items left out (not made of its ingot by a
+    // blacksmith, or not defined in the shard), by their script names; and the
+    // one line that names them ("Left out of the items Golden makes, ..."),
+    // empty when none.
     QStringList leftOut;
     QString leftOutLine;
 };
@@ -57,8 +58,9 @@ const Editor *familyEditor(const QString &word);
 // A family's list entries in the order its window shows them.
 QStringList shownEntries(const Editor &editor);
 
-// The metal's text. shard is needed for like (refused without one) and
-// read for nothing else.
+// The metal's text, CR LF between lines and none at the end. shard is needed
+// for like (refused without one) and read for nothing else. A name with no
+// letter or digit is refused.
 MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard);
 
 // The shard's blacksmithing materials by their names

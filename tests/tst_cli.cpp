@@ -5,6 +5,7 @@
 // `kestrith check`.
 
 #include "cli/commandline.h"
+#include "cli/metal.h"
 #include "core/fieldtext.h"
 #include "shard/findings.h"
 #include "generators/editors.h"
@@ -142,6 +143,7 @@ private slots:
     void argumentsThatAreNotText();
     void listNamesEveryFieldWithItsLabel();
     void aWholeMetalEqualsTheWindowsTexts();
+    void theMetalWindowsRequestEqualsTheCommandLine();
     void aMetalLikeAMaterial_data();
     void aMetalLikeAMaterial();
     void aMaterialTheShardHasNot();
@@ -771,6 +773,36 @@ QStringList linesOf(const QString &text)
 }
 
 } // namespace
+
+// The metal window's request (its name and colours, each family window's
+// fields as they stand) and the command line's options give the same text;
+// the resources follow the name unless a window changed them.
+void TestCli::theMetalWindowsRequestEqualsTheCommandLine()
+{
+    MetalRequest request;
+    request.name = u"Dull Copper"_qs;
+    request.colour = u"0455"_qs;
+    request.ingotColour = u"0973"_qs;
+    request.server = Server::SourceX;
+    Inputs armor = defaultInputs(armorsEditor().form);
+    armor.fields[u"txtArm"_qs] = u"40"_qs;
+    request.windows.insert(u"armor"_qs, armor);
+    Inputs swords = defaultInputs(swordsEditor().form);
+    swords.fields[u"txtRessources"_qs] = u"12  i_ingot_iron"_qs;
+    request.windows.insert(u"swords"_qs, swords);
+    const MetalOutcome made = makeMetal(request, nullptr);
+    QVERIFY2(made.text, qPrintable(made.error));
+
+    const GenerateOutcome cli = runGenerate(
+        parsed({"generate", "metal", "--name", "Dull Copper", "--color", "0455", "--ingot-color", "0973", "--set",
+                "armor.txtArm=40", "--set", "swords.txtRessources=12  i_ingot_iron", "--server", "source-x"})
+            .generate);
+    QCOMPARE(cli.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(cli.out), *made.text);
+    QCOMPARE(made.text->count(u"COLOR=0973"_qs), 1); // the ingot's alone
+    QVERIFY(made.text->contains(u"RESOURCES=10  i_ingot_dull_copper"_qs));
+    QVERIFY(made.text->contains(u"RESOURCES=12  i_ingot_iron"_qs));
+}
 
 // A metal like one of the stock pack's materials: each of the shard's items
 // made of that material's ingot, copied line by line with the metal's words.

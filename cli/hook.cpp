@@ -1,5 +1,6 @@
 #include "hook.h"
 
+#include "commandline.h"
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
@@ -44,22 +45,20 @@ HookCommand parseHookCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Texts::tr("Makes what the script files define reachable in the shard: a rock region type lists each region "
-                  "resource, a new skill menu lists the blacksmith-made items and the coloured metals' menu links it, "
-                  "and the crafting window gets the metal's keys. Prints the changes as a unified diff, then writes "
-                  "them (all or none)."));
+           "resource, a new skill menu lists the blacksmith-made items and the coloured metals' menu links it, "
+           "and the crafting window gets the metal's keys. Prints the changes as a unified diff, then writes "
+           "them (all or none)."));
     const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
     const QCommandLineOption scripts(u"scripts"_qs, Texts::tr("The shard's scripts folder, the one that holds "
-                                                              "spheretables.scp."),
+                                                       "spheretables.scp."),
                                      Texts::tr("folder"));
-    const QCommandLineOption weight(u"weight"_qs,
-                                    Texts::tr("The weight the rock region type gives the ore (default 2.0, "
-                                              "the stock weight of gold)."),
+    const QCommandLineOption weight(u"weight"_qs, Texts::tr("The weight the rock region type gives the ore (default 2.0, "
+                                                     "the stock weight of gold)."),
                                     Texts::tr("number"));
     const QCommandLineOption dryRun(u"dry-run"_qs, Texts::tr("Print the changes and write nothing."));
     parser.addOptions({help, scripts, weight, dryRun});
     parser.addPositionalArgument(u"hook"_qs, Texts::tr("The command."), u"hook"_qs);
-    parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files, saved into the scripts folder."),
-                                 Texts::tr("FILE..."));
+    parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files, saved into the scripts folder."), Texts::tr("FILE..."));
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
     if (parser.isSet(help))
@@ -76,8 +75,7 @@ HookCommand parseHookCommand(const QStringList &arguments)
     if (parser.isSet(weight)) {
         const std::optional<int> tenths = Hook::parseWeight(parser.value(weight));
         if (!tenths)
-            return refuse(Texts::tr("--weight \"%1\": write a number above 0 with at most one decimal, such as 2.0.")
-                              .arg(parser.value(weight)));
+            return refuse(weightRefusal(u"--weight"_qs, parser.value(weight)));
         r.weightTenths = *tenths;
     }
     r.dryRun = parser.isSet(dryRun);

@@ -124,6 +124,9 @@ ScriptWindow::ScriptWindow(Shell &shell)
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setAutoRepeat(false);
     connect(saveKey, &QShortcut::activated, this, &ScriptWindow::cmdSave_Click);
+    auto *openKey = new QShortcut(QKeySequence::Open, this);
+    openKey->setAutoRepeat(false);
+    connect(openKey, &QShortcut::activated, this, &ScriptWindow::openScript);
 
     // The text's own menu (right button, the menu key or Shift+F10) also
     // chooses the server the editors write for.
@@ -171,6 +174,11 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
     menu->setObjectName(QStringLiteral("scriptMenu"));
+    menu->addSeparator();
+    QAction *open = menu->addAction(tr("Open…"), this, &ScriptWindow::openScript);
+    open->setObjectName(u"actOpen"_qs);
+    open->setShortcut(QKeySequence::Open); // shown; the window's own shortcut takes the key
+    open->setShortcutContext(Qt::WidgetShortcut);
     menu->addSeparator();
     QMenu *servers = menu->addMenu(tr("Server"));
     servers->setObjectName(QStringLiteral("serverMenu"));
@@ -237,6 +245,9 @@ QString ScriptWindow::scriptText() const
 
 QByteArray ScriptWindow::scriptBytes() const
 {
+    // A file opened keeps its own encoding and line ends.
+    if (m_form != ScriptForm{})
+        return encodeScript(scriptText(), m_form);
 #ifdef Q_OS_UNIX
     // As scriptText() encodes (the system's encoding is UTF-8), without its
     // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
@@ -273,6 +284,7 @@ QByteArray ScriptWindow::scriptBytes() const
 
 void ScriptWindow::setScriptText(const QString &text)
 {
+    m_form = {};
     m_highlighter->showNextChangeFromStart();
     replaceText(text);
     keepRecentTexts();
@@ -399,13 +411,62 @@ void ScriptWindow::hookIntoShard()
     m_shell.shard().checkNow();
     // The hook appended sections to the file: the window shows the file as it
     // now is, or the next save would write over them.
-    QFile file(m_savedPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const OpenedScript opened = ::openScript(m_savedPath);
+    if (!opened.text)
         return;
-    setScriptText(QString::fromLocal8Bit(file.readAll()));
+    setScriptText(*opened.text);
+    m_form = opened.form;
     m_savedText = scriptBytes();
-    if (const std::optional<FileStamp> stamp = stampOf(m_savedPath))
-        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *stamp);
+    if (opened.stamp)
+        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *opened.stamp);
+}
+
+void ScriptWindow::setFileName(const QString &fileName)
+{
+    control<QLineEdit>(QStringLiteral("txtName"))->setText(QDir::toNativeSeparators(fileName));
+    updateMarks();
+}
+
+void ScriptWindow::openScript()
+{
+    QFileDialog dialog(this, tr("Open script"));
+    dialog.setObjectName(u"dlgOpen"_qs);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(tr("Sphere scripts (*.scp)"));
+    QString start = m_lastFolder;
+    if (start.isEmpty())
+        start = m_shell.shard().folder();
+    dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openFile(dialog.selectedFiles().constFirst());
+}
+
+bool ScriptWindow::openFile(const QString &fileName)
+{
+    const OpenedScript opened = ::openScript(fileName);
+    if (!opened.text) {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Open failed"));
+        box.setText(opened.message);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return false;
+    }
+    // The name first, so that the text is checked at once as that file.
+    setFileName(fileName);
+    setScriptText(*opened.text);
+    m_form = opened.form;
+    // As if this run had saved it: Save writes it back without asking, and
+    // it may be hooked into the shard it lies in.
+    const QFileInfo info(opened.path);
+    m_known.insert(info.canonicalFilePath(), opened.stamp.value_or(FileStamp{}));
+    m_lastFolder = info.absolutePath();
+    m_savedPath = opened.path;
+    m_savedText = scriptBytes();
+    return true;
 }
 
 std::optional<QString> ScriptWindow::chooseFile()
@@ -477,6 +538,7 @@ void ScriptWindow::cmdSave_Click()
 
     const SaveOutcome outcome = save(fileName);
     QMessageBox box(this);
+    QPushButton *hook = nullptr;
     if (outcome.saved) {
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(tr("Great!"));
@@ -487,6 +549,9 @@ void ScriptWindow::cmdSave_Click()
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
         box.setInformativeText(where);
+        // A whole metal is made to be hooked in.
+        if (m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
+            hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));
@@ -494,8 +559,10 @@ void ScriptWindow::cmdSave_Click()
         if (!outcome.path.isEmpty())
             box.setInformativeText(shownPath(outcome.path, box));
     }
-    box.setStandardButtons(QMessageBox::Ok);
+    box.addButton(QMessageBox::Ok);
     box.exec();
+    if (hook && box.clickedButton() == hook)
+        hookIntoShard();
 }
 
 void ScriptWindow::cmdClose_Click()

@@ -46,6 +46,19 @@ public:
     // nothing without a shard folder.
     QList<Finding> findings(const QString &fileName);
 
+    // Names the file the next Save writes, as if typed.
+    void setFileName(const QString &fileName);
+
+    // "Open…" (Ctrl+O): a script file into the window, as one step Ctrl+Z
+    // takes back, named for the next Save, which writes it in its own
+    // encoding and line ends. openFile() does it without the dialog; a file
+    // that cannot be opened is said in a box and changes nothing.
+    void openScript();
+    bool openFile(const QString &fileName);
+    // How a save spells the text: as the file opened spelt it, else UTF-8
+    // with CR LF.
+    ScriptForm scriptForm() const { return m_form; }
+
     // The shard entries of the text's menu.
     void chooseShardFolder();
     void clearShardFolder();
@@ -78,6 +91,7 @@ private:
     // Files written, or agreed to be replaced, in this run, as they were then.
     QHash<QString, FileStamp> m_known;
     QString m_lastFolder;
+    ScriptForm m_form; // of the file opened, while its text is shown
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;

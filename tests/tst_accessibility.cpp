@@ -23,7 +23,7 @@ namespace {
 const QList<std::pair<const char *, Window>> allWindows = {
     {"frmChoice", Window::frmChoice}, {"frmCode", Window::frmCode},     {"frmOres", Window::frmOres},
     {"frmArmors", Window::frmArmors}, {"frmSwords", Window::frmSwords}, {"frmAxes", Window::frmAxes},
-    {"frmBow", Window::frmBow},
+    {"frmBow", Window::frmBow},       {"frmMetal", Window::frmMetal},
 };
 
 QString accessibleName(QObject *o)
@@ -179,6 +179,7 @@ void TestAccessibility::windowsNamed_data()
     QTest::newRow("frmSwords") << Window::frmSwords << u"Kestrith — Swords"_qs;
     QTest::newRow("frmAxes") << Window::frmAxes << u"Kestrith — Axes"_qs;
     QTest::newRow("frmBow") << Window::frmBow << u"Kestrith — Bows"_qs;
+    QTest::newRow("frmMetal") << Window::frmMetal << u"Kestrith — Whole metal"_qs;
 }
 
 void TestAccessibility::windowsNamed()
@@ -269,6 +270,15 @@ void TestAccessibility::namesOfTheirOwn_data()
     QTest::newRow("armor list") << Window::frmArmors << u"List1"_qs << u"Armor piece"_qs;
     QTest::newRow("sword list") << Window::frmSwords << u"List1"_qs << u"Sword kind"_qs;
     QTest::newRow("axe list") << Window::frmAxes << u"List1"_qs << u"Axe kind"_qs;
+    // The metal window's fields, each named after the label beside it.
+    QTest::newRow("metal name") << Window::frmMetal << u"txtName"_qs << u"Name"_qs;
+    QTest::newRow("metal colour") << Window::frmMetal << u"txtColor"_qs << u"Colour"_qs;
+    QTest::newRow("metal ore colour") << Window::frmMetal << u"txtColor_ore"_qs << u"Ore colour"_qs;
+    QTest::newRow("metal ingot colour") << Window::frmMetal << u"txtColor_ingot"_qs << u"Ingot colour"_qs;
+    QTest::newRow("metal like") << Window::frmMetal << u"cboLike"_qs << u"Like"_qs;
+    QTest::newRow("metal server") << Window::frmMetal << u"cboServer"_qs << u"Server"_qs;
+    QTest::newRow("metal shard folder") << Window::frmMetal << u"txtFolder"_qs << u"Shard folder"_qs;
+    QTest::newRow("metal generate") << Window::frmMetal << u"cmdGenerate"_qs << u"Generate Script"_qs;
 }
 
 void TestAccessibility::namesOfTheirOwn()

@@ -3,6 +3,7 @@
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "shard/hook.h"
 #include "shard/shardindex.h"
 
 #include <QCommandLineParser>
@@ -83,7 +84,55 @@ QString shownBytes(const QByteArray &bytes)
     return out;
 }
 
+// Qt's own options, which QApplication reads from the same arguments when the
+// windows open: those that take a value, then those that take none.
+const QStringList qtValueOptions{u"platform"_qs, u"platformpluginpath"_qs, u"platformtheme"_qs, u"plugin"_qs,
+                                 u"qwindowgeometry"_qs, u"qwindowicon"_qs, u"qwindowtitle"_qs, u"session"_qs,
+                                 u"display"_qs, u"geometry"_qs, u"style"_qs, u"stylesheet"_qs, u"qmljsdebugger"_qs};
+const QStringList qtFlagOptions{u"reverse"_qs, u"widgetcount"_qs, u"nograb"_qs, u"dograb"_qs, u"sync"_qs};
+
+// The arguments without Qt's own options (each with its value), and the
+// first of those as written. Qt takes them with one dash or two, and a value
+// after a space or an '='.
+struct QtOptions
+{
+    QStringList rest;
+    QString first;
+};
+QtOptions withoutQtOptions(const QStringList &arguments)
+{
+    QtOptions out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == u"--") {
+            out.rest += arguments.mid(i);
+            break;
+        }
+        QString name = a.startsWith(u"--") ? a.mid(2) : a.startsWith(u'-') ? a.mid(1) : QString();
+        const qsizetype equals = name.indexOf(u'=');
+        const bool hasValue = equals >= 0;
+        if (hasValue)
+            name.truncate(equals);
+        if (i > 0 && (qtValueOptions.contains(name) || (!hasValue && qtFlagOptions.contains(name)))) {
+            if (out.first.isEmpty())
+                out.first = a.left(hasValue ? a.indexOf(u'=') : a.size());
+            if (qtValueOptions.contains(name) && !hasValue)
+                ++i; // its value
+            continue;
+        }
+        out.rest.append(a);
+    }
+    return out;
+}
+
 } // namespace
+
+QString weightRefusal(const QString &option, const QString &value)
+{
+    return QCoreApplication::translate("CommandLine", "%1 \"%2\": write a number above 0 and at most %3, with at "
+                                                      "most one decimal, such as 2.0.")
+        .arg(option, value, Hook::weightText(Hook::maxWeightTenths));
+}
 
 std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
 {
@@ -94,8 +143,18 @@ std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
     return std::nullopt;
 }
 
-CommandLine parseCommandLine(const QStringList &arguments)
+CommandLine parseCommandLine(const QStringList &given)
 {
+    // Qt's own options are the windows': passed on to Qt when they open, and
+    // refused by their whole name with a command.
+    const QtOptions qt = withoutQtOptions(given);
+    const QStringList &arguments = qt.rest;
+    if (!qt.first.isEmpty()) {
+        const QString command = arguments.value(1);
+        if (command == u"hook" || command == u"check" || command == u"generate")
+            return refuse(tr("%1 is an option of Qt's, for the windows; \"%2\" opens none and takes no such "
+                             "option.").arg(qt.first, command));
+    }
     // `kestrith hook` has options of its own (cli/hook.h).
     if (arguments.value(1) == u"hook") {
         const HookCommand hook = parseHookCommand(arguments);
@@ -143,6 +202,19 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                  tr("Set a field by its name in every family that has it (txtArm=40), "
                                     "or in one family (swords.txtArm=40). May be repeated."),
                                  tr("field=value"));
+    const QCommandLineOption oreColour(u"ore-color"_qs, tr("The ore's hue (the ores' txtColor); without it, --color."),
+                                       tr("text"));
+    const QCommandLineOption ingotColour(u"ingot-color"_qs,
+                                         tr("The ingot's hue (the ores' txtColor_ingot); without it, --color."),
+                                         tr("text"));
+    const QCommandLineOption like(u"like"_qs,
+                                  tr("metal: make the metal like this material of the shard's blacksmithing "
+                                     "(\"Golden\", \"Iron\"): a copy of every item its blacksmiths make of it, "
+                                     "with the metal's name, ingot and colour. Needs --scripts."),
+                                  tr("material"));
+    const QCommandLineOption weight(u"weight"_qs, tr("With --hook: the weight the rock region type gives the ore "
+                                                     "(default 2.0)."),
+                                    tr("number"));
     const QCommandLineOption arrow(u"arrow"_qs, tr("The bows' \"Arrow Needed?\": yes or no."), tr("yes|no"));
     const QCommandLineOption output({u"o"_qs, u"output"_qs},
                                     tr("Save the script to this file instead of writing it to standard output "
@@ -167,8 +239,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
         parser.addPositionalArgument(u"family"_qs, tr("ores, armor, swords, axes, bows, or metal for all of them."));
         parser.addPositionalArgument(u"entry"_qs, tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
                                      tr("[entry]"));
-        parser.addOptions({name, colour, set, arrow, output, list});
-        parser.addOptions({allowRedefine, hook});
+        parser.addOptions({name, colour, oreColour, ingotColour, like, set, arrow, output, list});
+        parser.addOptions({allowRedefine, hook, weight});
     }
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + tr("Try \"%1 --help\".").arg(AppInfo::executable()));
@@ -219,6 +291,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
         g.name = parser.value(name);
     if (parser.isSet(colour))
         g.colour = parser.value(colour);
+    if (parser.isSet(oreColour))
+        g.oreColour = parser.value(oreColour);
+    if (parser.isSet(ingotColour))
+        g.ingotColour = parser.value(ingotColour);
+    if (parser.isSet(like)) {
+        g.like = parser.value(like);
+        if (g.like.trimmed().isEmpty())
+            return refuse(tr("--like: name a material of the shard's blacksmithing, such as \"Golden\"."));
+    }
     for (const QString &s : parser.values(set)) {
         const qsizetype equals = s.indexOf(u'=');
         if (equals < 1)
@@ -240,6 +321,14 @@ CommandLine parseCommandLine(const QStringList &arguments)
     if (parser.isSet(output) && parser.value(output) != u"-")
         g.outputFile = parser.value(output);
     g.hook = parser.isSet(hook);
+    if (parser.isSet(weight)) {
+        if (!g.hook)
+            return refuse(tr("--weight is the weight the hook gives the ore: give it with --hook."));
+        const std::optional<int> tenths = Hook::parseWeight(parser.value(weight));
+        if (!tenths)
+            return refuse(weightRefusal(u"--weight"_qs, parser.value(weight)));
+        g.weightTenths = *tenths;
+    }
     g.allowRedefine = parser.isSet(allowRedefine);
     g.scripts = c.scripts;
     return c;

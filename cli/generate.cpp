@@ -7,11 +7,14 @@
 #include "core/scriptfile.h"
 #include "core/settings.h"
 #include "check.h"
+#include "metal.h"
 #include "hook.h"
 #include "generators/editors.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -22,31 +25,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("Generate", text);
 }
 
-// The families by the words of the main menu, in its order.
-struct FamilyWord
-{
-    QString word;
-    const Editor &(*editor)();
-};
-
-const QList<FamilyWord> &families()
-{
-    static const QList<FamilyWord> words{
-        {u"ores"_qs, oresEditor}, {u"armor"_qs, armorsEditor}, {u"swords"_qs, swordsEditor},
-        {u"axes"_qs, axesEditor}, {u"bows"_qs, bowEditor},
-    };
-    return words;
-}
-
 const QString metal = u"metal"_qs;
-
-const FamilyWord *familyNamed(const QString &word)
-{
-    for (const FamilyWord &f : families())
-        if (f.word == word)
-            return &f;
-    return nullptr;
-}
 
 QString quotedList(const QStringList &items)
 {
@@ -58,19 +37,7 @@ QString quotedList(const QStringList &items)
 
 QStringList familyWords()
 {
-    QStringList words;
-    for (const FamilyWord &f : families())
-        words.append(f.word);
-    return words;
-}
-
-// The entries in the order the window's list shows them.
-QStringList shownEntries(const Editor &editor)
-{
-    QStringList entries = editor.family.listEntries();
-    if (const Design::Control *list = editor.form.control(u"List1"); list && list->kind == Design::Kind::SortedList)
-        std::sort(entries.begin(), entries.end()); // as a sorted list box orders them: by code unit
-    return entries;
+    return metalFamilies();
 }
 
 QStringList fieldNames(const Editor &editor)
@@ -111,10 +78,11 @@ std::optional<Refusal> refuseUnwanted(const QString &what, const QString &value)
 }
 
 // The inputs a family's window would hold after the user typed what the
-// request sets: its default texts, then --name and --color, then --set.
-Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
+// request sets: its default texts, then --name and the colours, then --set.
+// A metal made under its own name uses its own ingot.
+Inputs inputsFor(const GenerateRequest &request, const QString &word, const Editor &editor)
 {
-    Inputs in = defaultInputs(family.editor().form);
+    Inputs in = defaultInputs(editor.form);
     bool resourcesSet = false;
     if (request.name)
         in.fields[u"txtName"_qs] = *request.name;
@@ -122,13 +90,18 @@ Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
         for (auto it = in.fields.begin(); it != in.fields.end(); ++it)
             if (isColourField(it.key()))
                 it.value() = *request.colour;
+    if (in.fields.contains(u"txtColor_ingot"_qs)) {
+        if (request.oreColour)
+            in.fields[u"txtColor"_qs] = *request.oreColour;
+        if (request.ingotColour)
+            in.fields[u"txtColor_ingot"_qs] = *request.ingotColour;
+    }
     for (const GenerateRequest::Setting &s : request.settings) {
-        if ((s.family.isEmpty() || s.family == family.word) && in.fields.contains(s.field)) {
+        if ((s.family.isEmpty() || s.family == word) && in.fields.contains(s.field)) {
             in.fields[s.field] = s.value;
             resourcesSet |= s.field == u"txtRessources";
         }
     }
-    // A metal made under its own name uses its own ingot.
     if (request.name && !resourcesSet) {
         if (auto it = in.fields.find(u"txtRessources"_qs); it != in.fields.end()) {
             const qsizetype ingot = it.value().lastIndexOf(u"i_ingot_");
@@ -143,6 +116,30 @@ Inputs inputsFor(const GenerateRequest &request, const FamilyWord &family)
     return in;
 }
 
+// A metal's request as the metal window would hold it: the name and colours
+// its own, every other field the family windows'.
+MetalRequest metalRequest(const GenerateRequest &request, Server server)
+{
+    MetalRequest m;
+    if (request.name)
+        m.name = *request.name;
+    if (request.colour)
+        m.colour = *request.colour;
+    m.oreColour = request.oreColour.value_or(QString());
+    m.ingotColour = request.ingotColour.value_or(QString());
+    m.like = request.like;
+    m.server = server;
+    for (const QString &word : metalFamilies()) {
+        GenerateRequest windows = request;
+        windows.name.reset();
+        windows.colour.reset();
+        windows.oreColour.reset();
+        windows.ingotColour.reset();
+        m.windows.insert(word, inputsFor(windows, word, *familyEditor(word)));
+    }
+    return m;
+}
+
 std::optional<Refusal> checkRequest(const GenerateRequest &request)
 {
     if (request.name) {
@@ -151,19 +148,29 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
         if (!ScriptName::givesName(*request.name))
             return Refusal{tr("--name \"%1\" has no letter or digit, so it gives no script name.").arg(*request.name)};
     }
-    if (request.colour)
-        if (auto r = refuseUnwanted(u"--color"_qs, *request.colour))
-            return r;
+    for (const auto &[option, value] : {std::pair{u"--color"_qs, request.colour}, std::pair{u"--ore-color"_qs, request.oreColour},
+                                        std::pair{u"--ingot-color"_qs, request.ingotColour}})
+        if (value)
+            if (auto r = refuseUnwanted(option, *value))
+                return r;
+    if (auto r = refuseUnwanted(u"--like"_qs, request.like))
+        return r;
+    if (!request.like.isEmpty() && request.family != metal)
+        return Refusal{tr("--like makes a whole metal: give it with \"metal\" (%1 metal --like %2).")
+                           .arg(AppInfo::executable(), request.like)};
+    if ((request.oreColour || request.ingotColour) && request.family != metal && request.family != u"ores")
+        return Refusal{tr("--ore-color and --ingot-color are the ores' colours: give them with \"ores\" or "
+                          "\"metal\".")};
     // The families the blocks come from; none while the family is still to
     // be refused.
     QStringList written;
     if (request.family == metal)
         written = familyWords();
-    else if (const FamilyWord *f = familyNamed(request.family))
-        written = {f->word};
+    else if (familyEditor(request.family))
+        written = {request.family};
     QStringList allFields;
-    for (const FamilyWord &f : families())
-        for (const QString &field : fieldNames(f.editor()))
+    for (const QString &word : familyWords())
+        for (const QString &field : fieldNames(*familyEditor(word)))
             if (!allFields.contains(field))
                 allFields.append(field);
     for (const GenerateRequest::Setting &s : request.settings) {
@@ -173,16 +180,20 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
             if (!allFields.contains(s.field))
                 return Refusal{tr("--set: no family has a field \"%1\"; the fields are: %2.")
                                    .arg(s.field, allFields.join(u", "_qs))};
-        } else if (const FamilyWord *f = familyNamed(s.family); !f) {
+        } else if (const Editor *f = familyEditor(s.family); !f) {
             return Refusal{tr("--set: unknown family \"%1\"; choose one of: %2.")
                                .arg(s.family, familyWords().join(u", "_qs))};
-        } else if (const QStringList fields = fieldNames(f->editor()); !fields.contains(s.field)) {
+        } else if (const QStringList fields = fieldNames(*f); !fields.contains(s.field)) {
             return Refusal{tr("--set: %1 has no field \"%2\"; its fields are: %3.")
-                               .arg(f->word, s.field, fields.join(u", "_qs))};
-        } else if (!written.isEmpty() && !written.contains(f->word)) {
+                               .arg(s.family, s.field, fields.join(u", "_qs))};
+        } else if (!written.isEmpty() && !written.contains(s.family)) {
             return Refusal{tr("--set %1.%2: no %1 block is written; this command writes %3.")
-                               .arg(f->word, s.field, written.join(u", "_qs))};
+                               .arg(s.family, s.field, written.join(u", "_qs))};
         }
+        // A metal has one name and one set of colours, as in the metal window.
+        if (request.family == metal && (s.field == u"txtName" || isColourField(s.field)))
+            return Refusal{tr("--set %1: a metal's name and colours are its own; give --name, --color, "
+                              "--ore-color or --ingot-color.").arg(s.field)};
     }
     return std::nullopt;
 }
@@ -190,9 +201,9 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
 QString listing()
 {
     QString text;
-    for (const FamilyWord &f : families()) {
-        const Editor &editor = f.editor();
-        text += f.word + u'\n';
+    for (const QString &word : familyWords()) {
+        const Editor &editor = *familyEditor(word);
+        text += word + u'\n';
         const QStringList entries = shownEntries(editor);
         text += entries.isEmpty() ? tr("  no list: every press writes the whole text\n")
                                   : tr("  entries: %1\n").arg(quotedList(entries));
@@ -208,13 +219,16 @@ QString listing()
             text += tr("  --arrow yes|no: \"Arrow Needed?\" (default yes)\n");
     }
     text += metal + tr("\n  every block of one metal: the ore text, the full armor set, every sword, every axe, "
-                       "every bow\n");
+                       "every bow\n"
+                       "  --like MATERIAL: the ore text and every item the shard's blacksmiths make of that "
+                       "material, copied (needs --scripts)\n");
     return text;
 }
 
 } // namespace
 
-std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error)
+std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error,
+                                      const ShardIndex *shard, QString *note)
 {
     const auto refuse = [error](const QString &reason) -> std::optional<QString> {
         *error = FieldText::shown(reason); // one line, whatever was typed into it
@@ -223,46 +237,33 @@ std::optional<QString> generateScript(const GenerateRequest &request, Server ser
     if (const auto r = checkRequest(request))
         return refuse(r->reason);
 
-    // The blocks to write: one family's entry, or a whole metal.
-    QList<std::pair<const FamilyWord *, QString>> blocks;
     if (request.family == metal) {
         if (!request.entry.isEmpty())
             return refuse(tr("metal takes no entry: it writes every block of the metal."));
-        for (const FamilyWord &f : families()) {
-            const Editor &editor = f.editor();
-            if (editor.family.listEntries().isEmpty())
-                blocks.append({&f, QString()});
-            else if (const QString fullSet = editor.family.fullSetEntry(); !fullSet.isEmpty())
-                blocks.append({&f, fullSet});
-            else
-                for (const QString &entry : shownEntries(editor))
-                    blocks.append({&f, entry});
-        }
-    } else if (const FamilyWord *f = familyNamed(request.family)) {
-        const QStringList entries = shownEntries(f->editor());
-        if (entries.isEmpty() && !request.entry.isEmpty())
-            return refuse(tr("%1 has no list; give no entry.").arg(f->word));
-        if (!entries.isEmpty() && request.entry.isEmpty())
-            return refuse(tr("%1 needs an entry; choose one of: %2.").arg(f->word, quotedList(entries)));
-        if (!entries.isEmpty() && !entries.contains(request.entry))
-            return refuse(tr("%1 has no entry \"%2\"; choose one of: %3.")
-                              .arg(f->word, request.entry, quotedList(entries)));
-        blocks.append({f, request.entry});
-    } else {
+        const MetalOutcome made = makeMetal(metalRequest(request, server), shard);
+        if (!made.text)
+            return refuse(made.error);
+        if (note)
+            *note = made.leftOutLine;
+        return made.text;
+    }
+    const Editor *editor = familyEditor(request.family);
+    if (!editor)
         return refuse(request.family.isEmpty()
                           ? tr("name a family: %1.").arg((familyWords() << metal).join(u", "_qs))
                           : tr("unknown family \"%1\"; choose one of: %2.")
                                 .arg(request.family, (familyWords() << metal).join(u", "_qs)));
-    }
-
-    QStringList texts;
-    for (const auto &[family, entry] : std::as_const(blocks)) {
-        Inputs in = inputsFor(request, *family);
-        in.selected = entry;
-        texts.append(family->editor().family.generate(in, server).value());
-    }
-    // One empty line between two blocks, as within a full armor set.
-    return texts.join(u"\r\n\r\n"_qs);
+    const QStringList entries = shownEntries(*editor);
+    if (entries.isEmpty() && !request.entry.isEmpty())
+        return refuse(tr("%1 has no list; give no entry.").arg(request.family));
+    if (!entries.isEmpty() && request.entry.isEmpty())
+        return refuse(tr("%1 needs an entry; choose one of: %2.").arg(request.family, quotedList(entries)));
+    if (!entries.isEmpty() && !entries.contains(request.entry))
+        return refuse(tr("%1 has no entry \"%2\"; choose one of: %3.")
+                          .arg(request.family, request.entry, quotedList(entries)));
+    Inputs in = inputsFor(request, request.family, *editor);
+    in.selected = request.entry;
+    return editor->family.generate(in, server).value();
 }
 
 GenerateOutcome runGenerate(const GenerateRequest &request)
@@ -271,9 +272,18 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     if (request.list)
         return {0, listing().toLocal8Bit(), {}};
 
-    QString error;
-    const std::optional<QString> script =
-        generateScript(request, request.server.value_or(rememberedServer()), &error);
+    // A metal made like a material is read from the shard, so the shard
+    // comes first; else a bad request is refused before the shard is read.
+    const bool like = !request.like.isEmpty();
+    std::optional<ShardChoice> shard;
+    if (like)
+        shard = chooseShard(request.scripts);
+    if (shard && !shard->refusal.isEmpty())
+        return {2, {}, prefix + FieldText::shown(shard->refusal) + u'\n'};
+
+    QString error, note;
+    const std::optional<QString> script = generateScript(request, request.server.value_or(rememberedServer()), &error,
+                                                         shard ? shard->index.get() : nullptr, &note);
     if (!script)
         return {2, {}, prefix + error + u'\n'};
     if (request.hook) {
@@ -283,17 +293,20 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     }
 
     // What the server would make of the text, before anything is written.
-    const ShardChoice shard = chooseShard(request.scripts);
-    if (!shard.refusal.isEmpty())
-        return {2, {}, prefix + FieldText::shown(shard.refusal) + u'\n'};
+    if (!shard)
+        shard = chooseShard(request.scripts);
+    if (!shard->refusal.isEmpty())
+        return {2, {}, prefix + FieldText::shown(shard->refusal) + u'\n'};
     QString said;
-    if (!shard.warning.isEmpty())
-        said += prefix + u"warning: "_qs + FieldText::shown(shard.warning) + u'\n';
-    if (shard.index) {
+    if (!shard->warning.isEmpty())
+        said += prefix + u"warning: "_qs + FieldText::shown(shard->warning) + u'\n';
+    if (!note.isEmpty())
+        said += prefix + FieldText::shown(note) + u'\n';
+    if (shard->index) {
         const QString target = request.outputFile.value_or(QString());
         const QString shown = target.isEmpty() ? tr("<standard output>") : QDir::toNativeSeparators(target);
         bool clashes = false;
-        for (const Finding &f : checkScript(*script, shard.index.get(), {target, request.name.value_or(QString())})) {
+        for (const Finding &f : checkScript(*script, shard->index.get(), {target, request.name.value_or(QString())})) {
             const bool refused = f.kind == Finding::Kind::Clash && !request.allowRedefine;
             clashes |= refused;
             said += prefix + (refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown) + u'\n';
@@ -306,12 +319,29 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
 
     if (!request.outputFile)
         return {0, script->toLocal8Bit(), said};
+    const bool existed = QFileInfo::exists(*request.outputFile);
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
         return {1, {}, said + prefix + FieldText::shown(saved.message) + u'\n'};
     if (request.hook) {
-        GenerateOutcome hooked = runHook({{*request.outputFile}, *request.scripts, HookRequest().weightTenths, false});
+        GenerateOutcome hooked = runHook({{*request.outputFile},
+                                          *request.scripts,
+                                          request.weightTenths.value_or(HookRequest().weightTenths),
+                                          false});
         hooked.error.prepend(said);
+        if (hooked.exitCode != 0) {
+            // The shard's files have their old text back; the script is the
+            // one file the hook step did not write.
+            const QString file = QDir::toNativeSeparators(*request.outputFile);
+            if (!existed && QFile::remove(*request.outputFile))
+                hooked.error += prefix + FieldText::shown(tr("%1 was removed again: it did not exist before, and "
+                                                             "nothing of it is hooked.").arg(file)) + u'\n';
+            else
+                hooked.error += prefix + FieldText::shown(existed ? tr("%1 keeps the new script: its old text was "
+                                                                       "replaced before the hook step.").arg(file)
+                                                                  : tr("%1 keeps the new script: it could not be "
+                                                                       "removed.").arg(file)) + u'\n';
+        }
         return hooked;
     }
     return {0, {}, said};

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+class ShardIndex;
+
 struct GenerateRequest
 {
     struct Setting
@@ -26,6 +28,9 @@ struct GenerateRequest
     bool list = false;             // --list: describe the families instead
     std::optional<QString> name;   // every family's txtName
     std::optional<QString> colour; // every family's colour fields
+    std::optional<QString> oreColour;   // --ore-color: the ores' txtColor
+    std::optional<QString> ingotColour; // --ingot-color: the ores' txtColor_ingot
+    QString like; // --like: a metal made like this material of the shard's blacksmithing
     QList<Setting> settings;       // --set, in the order given
     std::optional<bool> arrow;     // the bow editor's "Yes"
     std::optional<Server> server;  // for this run; else the remembered one
@@ -36,6 +41,7 @@ struct GenerateRequest
     // from the window (--hook needs it named).
     std::optional<QString> scripts;
     bool allowRedefine = false; // --allow-redefine: names the shard defines do not stop the write
+    std::optional<int> weightTenths; // --weight, for --hook
 };
 
 struct GenerateOutcome
@@ -53,5 +59,7 @@ struct GenerateOutcome
 GenerateOutcome runGenerate(const GenerateRequest &request);
 
 // The script text alone, as the windows would write it; nothing when the
-// request is refused, with the reason in *error.
-std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error);
+// request is refused, with the reason in *error. A metal made like a
+// material needs the shard; *note then names the items left out.
+std::optional<QString> generateScript(const GenerateRequest &request, Server server, QString *error,
+                                      const ShardIndex *shard = nullptr, QString *note = nullptr);

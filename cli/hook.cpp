@@ -1,5 +1,6 @@
 #include "hook.h"
 
+#include "commandline.h"
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
@@ -72,8 +73,7 @@ HookCommand parseHookCommand(const QStringList &arguments)
     if (parser.isSet(weight)) {
         const std::optional<int> tenths = Hook::parseWeight(parser.value(weight));
         if (!tenths)
-            return refuse(tr("--weight \"%1\": write a number above 0 with at most one decimal, such as 2.0.")
-                              .arg(parser.value(weight)));
+            return refuse(weightRefusal(u"--weight"_qs, parser.value(weight)));
         r.weightTenths = *tenths;
     }
     r.dryRun = parser.isSet(dryRun);

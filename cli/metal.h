@@ -51,6 +51,12 @@ struct MetalOutcome
 // The family words, in the main menu's order: ores, armor, swords, axes, bows.
 const QStringList &metalFamilies();
 
+struct Editor;
+// A family's editor by its word; nothing for another word.
+const Editor *familyEditor(const QString &word);
+// A family's list entries in the order its window shows them.
+QStringList shownEntries(const Editor &editor);
+
 // The metal's text. shard is needed for like (refused without one) and
 // read for nothing else.
 MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard);

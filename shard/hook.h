@@ -54,10 +54,11 @@ struct Plan
 };
 
 constexpr int defaultWeightTenths = 20; // 2.0, the stock weight of gold
+constexpr int maxWeightTenths = 9999999; // 999999.9: six digits before the point
 
 // The weight as the server must read it: always one decimal ("2.0").
 QString weightText(int tenths);
-// "2", "2.0", "0.5": tenths above zero; nothing for anything else.
+// "2", "2.0", "0.5": tenths above zero, up to maxWeightTenths; nothing for anything else.
 std::optional<int> parseWeight(QStringView text);
 
 // The changes that make what the files define reachable. A file that cannot

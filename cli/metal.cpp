@@ -1,0 +1,341 @@
+#include "metal.h"
+
+#include "core/scriptname.h"
+#include "generators/editors.h"
+#include "shard/blacksmithing.h"
+#include "shard/shardindex.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Metal", text);
+}
+
+struct FamilyWord
+{
+    QString word;
+    const Editor &(*editor)();
+};
+
+// The families by the words of the main menu, in its order.
+const QList<FamilyWord> &families()
+{
+    static const QList<FamilyWord> words{
+        {u"ores"_qs, oresEditor}, {u"armor"_qs, armorsEditor}, {u"swords"_qs, swordsEditor},
+        {u"axes"_qs, axesEditor}, {u"bows"_qs, bowEditor},
+    };
+    return words;
+}
+
+QString orDefault(const QString &colour, const QString &fallback)
+{
+    return colour.isEmpty() ? fallback : colour;
+}
+
+// A family window's inputs with the metal's name and colours written in. A
+// metal made under its own name uses its own ingot, unless the window's
+// resources were changed from their default.
+Inputs metalInputs(const MetalRequest &request, const QString &word, const Editor &editor)
+{
+    const Inputs defaults = defaultInputs(editor.form);
+    Inputs in = request.windows.value(word, defaults);
+    const auto set = [&in](const QString &field, const QString &value) {
+        if (auto it = in.fields.find(field); it != in.fields.end())
+            it.value() = value;
+    };
+    set(u"txtName"_qs, request.name);
+    if (in.fields.contains(u"txtColor_ingot"_qs)) {
+        set(u"txtColor"_qs, orDefault(request.oreColour, request.colour));
+        set(u"txtColor_ingot"_qs, orDefault(request.ingotColour, request.colour));
+    } else {
+        set(u"txtColor"_qs, request.colour);
+    }
+    const QString resources = u"txtRessources"_qs;
+    if (auto it = in.fields.find(resources); it != in.fields.end() && it.value() == defaults.fields.value(resources)) {
+        const qsizetype ingot = it.value().lastIndexOf(u"i_ingot_");
+        if (ingot >= 0)
+            it.value() = it.value().left(ingot) + u"i_ingot_"_qs + ScriptName::of(request.name);
+    }
+    return in;
+}
+
+// The ore text, the full armor set, every sword, axe and bow, one empty line
+// between two blocks as within a full armor set.
+QString fiveFamilies(const MetalRequest &request)
+{
+    QStringList texts;
+    for (const FamilyWord &f : families()) {
+        const Editor &editor = f.editor();
+        Inputs in = metalInputs(request, f.word, editor);
+        QStringList entries;
+        if (editor.family.listEntries().isEmpty())
+            entries = {QString()};
+        else if (const QString fullSet = editor.family.fullSetEntry(); !fullSet.isEmpty())
+            entries = {fullSet};
+        else
+            entries = shownEntries(editor);
+        for (const QString &entry : std::as_const(entries)) {
+            in.selected = entry;
+            texts.append(editor.family.generate(in, request.server).value());
+        }
+    }
+    return texts.join(u"\r\n\r\n"_qs);
+}
+
+
+// The words that say the model material in its items' script names, longest
+// first: its name's form ("dull_copper"), its own word ("dullcopper") and its
+// ingot's ("gold" for i_ingot_gold).
+QStringList scriptWords(const Blacksmithing::Material &m)
+{
+    QStringList words{ScriptName::of(m.name), m.word.toLower()};
+    if (const QString ingot = m.ingot.toLower(); ingot.startsWith(u"i_ingot_"))
+        words.append(ingot.mid(8));
+    words.removeAll(QString());
+    words.removeDuplicates();
+    std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return words;
+}
+
+// The model's script name with the metal's in place of the material's words;
+// a name without them (a base item's) gets the metal's in front:
+// i_golden_plate_helm -> i_fire_plate_helm, i_platemail_helm -> i_fire_platemail_helm.
+QString newScriptName(const QString &model, const QStringList &words, bool base, const QString &metal)
+{
+    QString name = model.toLower();
+    if (!base) {
+        for (const QString &w : words) {
+            const QRegularExpression token(u"(?<=^|_)"_qs + QRegularExpression::escape(w) + u"(?=_|$)"_qs);
+            if (name.contains(token))
+                return name.replace(token, metal);
+        }
+    }
+    return name.startsWith(u"i_") ? u"i_"_qs + metal + u'_' + name.mid(2) : metal + u'_' + name;
+}
+
+// A shown text with the metal's name in place of the material's words (whole
+// words, in any case): "Golden Plate Helm" -> "Fire Plate Helm". Without
+// them, the text as it is, or with the metal's name in front when prefix.
+QString withMetalWords(const QString &text, const Blacksmithing::Material &m, const QString &metal, bool prefix)
+{
+    QStringList words{m.name};
+    if (const QString ingot = m.ingot.toLower(); ingot.startsWith(u"i_ingot_"))
+        words.append(ingot.mid(8).replace(u'_', u' '));
+    for (const QString &w : std::as_const(words)) {
+        if (w.isEmpty())
+            continue;
+        const QRegularExpression word(u"\\b"_qs + QRegularExpression::escape(w) + u"\\b"_qs,
+                                      QRegularExpression::CaseInsensitiveOption);
+        if (text.contains(word))
+            return QString(text).replace(word, metal);
+    }
+    return prefix ? metal + u' ' + text : text;
+}
+
+bool isKey(QStringView line, QStringView key, QString *indent = nullptr, QString *value = nullptr)
+{
+    const QStringView trimmed = line.trimmed();
+    if (!trimmed.startsWith(key, Qt::CaseInsensitive))
+        return false;
+    const QStringView rest = trimmed.mid(key.size()).trimmed();
+    if (!rest.startsWith(u'='))
+        return false;
+    if (indent)
+        *indent = line.left(line.indexOf(trimmed.front())).toString();
+    if (value)
+        *value = rest.mid(1).trimmed().toString();
+    return true;
+}
+
+// Keeps a line's indentation and key as written, with another value.
+QString withValue(const QString &line, const QString &value)
+{
+    return line.left(line.indexOf(u'=') + 1) + value;
+}
+
+// One model item copied for the metal.
+QStringList copiedItem(const Blacksmithing::Item &model, const Blacksmithing::Key &key,
+                       const Blacksmithing::Material &material, const MetalRequest &request)
+{
+    const QString metal = ScriptName::of(request.name);
+    const bool base = ScriptParse::isNumber(model.section.name); // [ITEMDEF 01412] DEFNAME=i_platemail_helm
+    const QString ingot = u"i_ingot_"_qs + metal;
+    QStringList lines;
+    bool named = false, coloured = false, idWritten = false;
+    QString description;
+    for (const ScriptParse::Line &line : model.section.lines)
+        if (line.key.compare(u"description", Qt::CaseInsensitive) == 0)
+            description = line.value;
+    for (qsizetype i = 0; i < model.lines.size(); ++i) {
+        const QString &line = model.lines.at(i);
+        QString value;
+        if (i == 0) {
+            lines.append(u'[' + model.section.kind + u' ' + newScriptName(key.item, scriptWords(material), base, metal)
+                         + u']');
+        } else if (isKey(line, u"defname") || isKey(line, u"defname2")) {
+            // The model's own names; a base item's becomes what the copy is made from.
+            if (base && !idWritten) {
+                lines.append(line.left(line.indexOf(line.trimmed().front())) + u"ID="_qs + key.item);
+                idWritten = true;
+            }
+        } else if (base && isKey(line, u"dupelist")) {
+            // the base graphic's other ids belong to the base item
+        } else if (isKey(line, u"name", nullptr, &value)) {
+            lines.append(withValue(line, withMetalWords(value, material, request.name, true)));
+            named = true;
+        } else if (isKey(line, u"subsection", nullptr, &value)) {
+            lines.append(withValue(line, withMetalWords(value, material, request.name, false)));
+        } else if (isKey(line, u"resources", nullptr, &value) || isKey(line, u"ressources", nullptr, &value)) {
+            QStringList parts = value.split(u',');
+            for (QString &part : parts) {
+                const QString trimmed = part.trimmed();
+                if (trimmed.section(u' ', -1).compare(material.ingot, Qt::CaseInsensitive) == 0)
+                    part = part.left(part.lastIndexOf(trimmed.section(u' ', -1))) + ingot;
+            }
+            lines.append(withValue(line, parts.join(u',')));
+        } else if (isKey(line, u"color")) {
+            lines.append(withValue(line, request.colour));
+            coloured = true;
+        } else {
+            lines.append(line);
+        }
+    }
+    if (!named) {
+        // A base item named by the client's files: the metal's name and the description.
+        QString shown = description;
+        if (shown.isEmpty())
+            shown = key.item.mid(key.item.startsWith(u"i_") ? 2 : 0).replace(u'_', u' ');
+        lines.insert(1, u"NAME="_qs + request.name + u' ' + shown);
+    }
+    if (!coloured) {
+        const auto create = std::find_if(lines.cbegin(), lines.cend(),
+                                         [](const QString &l) { return l.trimmed().compare(u"on=@create", Qt::CaseInsensitive) == 0; });
+        if (create != lines.cend()) {
+            const qsizetype at = create - lines.cbegin() + 1;
+            QString indent = u"\t"_qs;
+            if (at < lines.size() && !lines.at(at).trimmed().isEmpty() && !lines.at(at).trimmed().startsWith(u"ON=", Qt::CaseInsensitive))
+                indent = lines.at(at).left(lines.at(at).indexOf(lines.at(at).trimmed().front()));
+            lines.insert(at, indent + u"COLOR="_qs + request.colour);
+        } else {
+            lines << QString() << u"ON=@Create"_qs << u"\tCOLOR="_qs + request.colour;
+        }
+    }
+    return lines;
+}
+
+MetalOutcome likeMaterial(const MetalRequest &request, const ShardIndex *index)
+{
+    MetalOutcome out;
+    if (!index) {
+        out.error = tr("A metal like \"%1\" is made from the shard's own items: name the shard's scripts folder "
+                       "(--scripts).").arg(request.like);
+        return out;
+    }
+    Blacksmithing::Shard shard(*index);
+    const Blacksmithing::Material *material = shard.material(request.like);
+    if (!material) {
+        QStringList names;
+        for (const Blacksmithing::Material &m : shard.materials())
+            names.append(m.name);
+        out.error = names.isEmpty()
+                        ? tr("The shard's blacksmithing has no materials (blacksmithing_material_N_name), so no "
+                             "metal can be made like \"%1\".").arg(request.like)
+                        : tr("The shard's blacksmithing has no material \"%1\"; its materials are: %2.")
+                              .arg(request.like, names.join(u", "_qs));
+        return out;
+    }
+
+    const Editor &ores = oresEditor();
+    QStringList texts{ores.family.generate(metalInputs(request, u"ores"_qs, ores), request.server).value()};
+    QStringList undefined, otherResources, seen;
+    for (const Blacksmithing::Key &key : material->keys) {
+        if (seen.contains(key.item, Qt::CaseInsensitive))
+            continue;
+        seen.append(key.item);
+        const std::optional<Blacksmithing::Item> model = shard.item(key.item);
+        if (!model) {
+            undefined.append(key.item);
+            continue;
+        }
+        // Made of the ingot by a blacksmith: a deed of ingots and logs is a
+        // carpenter's, and scales make no metal.
+        QStringList resources;
+        QString firstSkill;
+        for (const ScriptParse::Line &l : model->section.lines) {
+            if (l.key.compare(u"resources", Qt::CaseInsensitive) == 0 || l.key.compare(u"ressources", Qt::CaseInsensitive) == 0)
+                resources += Blacksmithing::resourceNames(l.value);
+            else if (l.key.compare(u"skillmake", Qt::CaseInsensitive) == 0 && firstSkill.isEmpty())
+                firstSkill = l.value.section(u',', 0, 0).trimmed().section(u' ', 0, 0);
+        }
+        if (!resources.contains(material->ingot, Qt::CaseInsensitive)
+            || firstSkill.compare(u"blacksmithing", Qt::CaseInsensitive) != 0) {
+            otherResources.append(key.item);
+            continue;
+        }
+        texts.append(copiedItem(*model, key, *material, request).join(u"\r\n"_qs));
+    }
+    out.leftOut = undefined + otherResources;
+    QStringList said;
+    if (!otherResources.isEmpty())
+        said.append(tr("not made of %1 by a blacksmith: %2").arg(material->ingot, otherResources.join(u", "_qs)));
+    if (!undefined.isEmpty())
+        said.append(tr("not defined in the shard: %1").arg(undefined.join(u", "_qs)));
+    if (!said.isEmpty())
+        out.leftOutLine = tr("Left out of the items %1 makes, %2.").arg(material->name, said.join(u"; "_qs));
+    out.text = texts.join(u"\r\n\r\n"_qs);
+    return out;
+}
+
+} // namespace
+
+const QStringList &metalFamilies()
+{
+    static const QStringList words = [] {
+        QStringList w;
+        for (const FamilyWord &f : families())
+            w.append(f.word);
+        return w;
+    }();
+    return words;
+}
+
+const Editor *familyEditor(const QString &word)
+{
+    for (const FamilyWord &f : families())
+        if (f.word == word)
+            return &f.editor();
+    return nullptr;
+}
+
+QStringList shownEntries(const Editor &editor)
+{
+    QStringList entries = editor.family.listEntries();
+    if (const Design::Control *list = editor.form.control(u"List1"); list && list->kind == Design::Kind::SortedList)
+        std::sort(entries.begin(), entries.end()); // as a sorted list box orders them: by code unit
+    return entries;
+}
+
+MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard)
+{
+    MetalOutcome out;
+    if (!ScriptName::givesName(request.name)) {
+        out.error = tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(request.name);
+        return out;
+    }
+    if (request.like.isEmpty()) {
+        out.text = fiveFamilies(request);
+        return out;
+    }
+    return likeMaterial(request, shard);
+}
+
+QStringList shardMaterials(const ShardIndex &shard)
+{
+    return Blacksmithing::materialNames(shard);
+}

@@ -220,9 +220,10 @@ void TestAccessibility::everyControlNamed()
     }
 
     for (const Control &field : form.controls) {
-        if (field.kind != Kind::TextBox)
+        if (field.kind != Kind::TextBox && field.kind != Kind::DropDown)
             continue;
         // The label beside the field is the one a screen reader relates it to.
+        // (A drop-down list is read out by its entry, with its label beside.)
         const Control *label = labelBeside(form, field);
         if (!label)
             continue; // the script window's file name has no label
@@ -230,7 +231,7 @@ void TestAccessibility::everyControlNamed()
         const auto labels = iface->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), w->control(label->name));
-        if (w->control(field.name)->accessibleName().isEmpty())
+        if (field.kind == Kind::TextBox && w->control(field.name)->accessibleName().isEmpty())
             QCOMPARE(iface->text(QAccessible::Name), label->text);
     }
 
@@ -275,8 +276,6 @@ void TestAccessibility::namesOfTheirOwn_data()
     QTest::newRow("metal colour") << Window::frmMetal << u"txtColor"_qs << u"Colour"_qs;
     QTest::newRow("metal ore colour") << Window::frmMetal << u"txtColor_ore"_qs << u"Ore colour"_qs;
     QTest::newRow("metal ingot colour") << Window::frmMetal << u"txtColor_ingot"_qs << u"Ingot colour"_qs;
-    QTest::newRow("metal like") << Window::frmMetal << u"cboLike"_qs << u"Like"_qs;
-    QTest::newRow("metal server") << Window::frmMetal << u"cboServer"_qs << u"Server"_qs;
     QTest::newRow("metal shard folder") << Window::frmMetal << u"txtFolder"_qs << u"Shard folder"_qs;
     QTest::newRow("metal generate") << Window::frmMetal << u"cmdGenerate"_qs << u"Generate Script"_qs;
 }

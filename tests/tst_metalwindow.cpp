@@ -22,10 +22,14 @@ void waitForIndex(TestShell &t)
     QTRY_VERIFY_WITH_TIMEOUT(t.shell.shard().index() != nullptr, 10000);
 }
 
+// Typed, key by key where the keys exist.
 void type(QLineEdit *field, const QString &text)
 {
     field->selectAll();
-    QTest::keyClicks(field, text);
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        QTest::keyClicks(field, text);
+    else
+        field->insert(text);
 }
 
 QStringList entriesOf(const QComboBox *box)

@@ -1105,11 +1105,11 @@ void TestSave::openedAndSavedUnchangedIsTheSameBytes_data()
     const ScriptForm latin1{ScriptForm::Encoding::Latin1, ScriptForm::LineEnd::CrLf};
     QTest::newRow("CR LF") << QByteArray("[ITEMDEF i_fire]\r\nNAME=fire\r\n") << crlf;
     QTest::newRow("LF") << QByteArray("[ITEMDEF i_fire]\nNAME=fire\n\n") << lf;
-    QTest::newRow("Latin-1") << QByteArray("[ITEMDEF i_fire]\r\nNAME=\xe9p\xe9e\r\n") << latin1;
-    QTest::newRow("Latin-1, LF") << QByteArray("NAME=\xe9p\xe9e\nVALUE=1\n")
+    QTest::newRow("Latin-1") << QByteArray("[ITEMDEF i_fire]\r\nNAME=\xe9p\xe9" "e\r\n") << latin1;
+    QTest::newRow("Latin-1, LF") << QByteArray("NAME=\xe9p\xe9" "e\nVALUE=1\n")
                                  << ScriptForm{ScriptForm::Encoding::Latin1, ScriptForm::LineEnd::Lf};
     QTest::newRow("no last line end") << QByteArray("[ITEMDEF i_fire]\r\nNAME=fire") << crlf;
-    QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbfNAME=\xc3\xa9p\xc3\xa9e\r\n") << crlf;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbfNAME=\xc3\xa9p\xc3\xa9" "e\r\n") << crlf;
     QTest::newRow("CR alone") << QByteArray("NAME=fire\rVALUE=1\r")
                               << ScriptForm{ScriptForm::Encoding::Utf8, ScriptForm::LineEnd::Cr};
     QTest::newRow("empty") << QByteArray() << crlf;
@@ -1146,19 +1146,19 @@ void TestSave::openedAndSavedUnchangedIsTheSameBytes()
 // character Latin-1 has no byte for makes the whole file UTF-8, losing none.
 void TestSave::editsOfAnOpenedFileKeepItsForm()
 {
-    writeFile(u"lf.scp"_qs, "NAME=\xe9p\xe9e\nVALUE=1");
+    writeFile(u"lf.scp"_qs, "NAME=\xe9p\xe9" "e\nVALUE=1");
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QVERIFY(t.shell.scriptWindow()->openFile(u"lf.scp"_qs));
     QTest::keyClick(t.scriptBox(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(t.scriptBox(), Qt::Key_Return);
-    QTest::keyClicks(t.scriptBox(), u"WEIGHT=\u00bd"_qs);
+    t.scriptBox()->insertPlainText(u"WEIGHT=\u00bd"_qs); // no key types it
     QCOMPARE(save(t, u"lf.scp"_qs).title, u"Great!"_qs);
-    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xe9p\xe9e\nVALUE=1\nWEIGHT=\xbd"));
+    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xe9p\xe9" "e\nVALUE=1\nWEIGHT=\xbd"));
 
-    QTest::keyClicks(t.scriptBox(), u" \u2248"_qs);
+    t.scriptBox()->insertPlainText(u" \u2248"_qs);
     QCOMPARE(save(t, u"lf.scp"_qs).title, u"Great!"_qs);
-    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xc3\xa9p\xc3\xa9e\nVALUE=1\nWEIGHT=\xc2\xbd \xe2\x89\x88"));
+    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xc3\xa9p\xc3\xa9" "e\nVALUE=1\nWEIGHT=\xc2\xbd \xe2\x89\x88"));
 
     // A generated text is the window's own again: UTF-8 with CR LF.
     t.shell.showWindow(Window::frmOres);

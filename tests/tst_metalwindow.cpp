@@ -75,6 +75,8 @@ private slots:
     void init();
     void sameTextAsTheCommandLine_data();
     void sameTextAsTheCommandLine();
+    void likeAShardMaterialAsTheCommandLine_data();
+    void likeAShardMaterialAsTheCommandLine();
     void familyWindowsFeedTheMetal();
     void oreAndIngotColoursFollowTheColour();
     void serverIsTheScriptWindowsChoice();
@@ -134,6 +136,40 @@ void TestMetalWindow::sameTextAsTheCommandLine()
     // One step: Ctrl+Z takes the whole metal back.
     QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(t.script(), QString());
+}
+
+void TestMetalWindow::likeAShardMaterialAsTheCommandLine_data()
+{
+    QTest::addColumn<QString>("like");
+    QTest::newRow("Golden") << u"Golden"_qs;
+    QTest::newRow("Iron, the base material") << u"Iron"_qs;
+}
+
+void TestMetalWindow::likeAShardMaterialAsTheCommandLine()
+{
+    QFETCH(QString, like);
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestShell t;
+    t.shell.chooseServer(Server::SourceX);
+    t.shell.setScriptsFolder(copy.stock);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmMetal);
+    type(t.control<QLineEdit>(Window::frmMetal, "txtName"), u"Starfire"_qs);
+    type(t.control<QLineEdit>(Window::frmMetal, "txtColor"), u"0488"_qs);
+    choose(t.control<QComboBox>(Window::frmMetal, "cboLike"), like);
+    t.click(Window::frmMetal, "cmdGenerate");
+
+    GenerateRequest r;
+    r.name = u"Starfire"_qs;
+    r.colour = u"0488"_qs;
+    r.like = like;
+    r.server = Server::SourceX;
+    r.scripts = copy.stock;
+    const QByteArray expected = commandLine(r);
+    QVERIFY(expected.contains("[ITEMDEF i_starfire_"));
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), expected);
 }
 
 // The families' other fields come from their windows as they stand: a

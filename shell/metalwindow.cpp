@@ -152,6 +152,8 @@ void MetalWindow::takeServerFromShard()
     m_serverTaken = true;
     m_takenServer = server;
     m_shell.chooseServer(*server);
+    showServer(); // the shell tells no window still being made
+
     m_serverNote = tr("The shard's item scripts are written for %1, so Kestrith writes for it too.")
                        .arg(nameOf(*server).title.toString());
     showNote();

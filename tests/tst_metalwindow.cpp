@@ -287,6 +287,17 @@ void TestMetalWindow::shardBringsItsMaterialsAndItsServer()
     QTRY_VERIFY(like->count() > 1);
     QCOMPARE(t.shell.server(), Server::Sphere55i);
     QVERIFY(note->text().isEmpty());
+
+    // The same when the shard was read before the window was first made.
+    m_settings.clear();
+    TestShell fresh;
+    fresh.shell.setServer(Server::Sphere55i);
+    fresh.shell.setScriptsFolder(copy.stock);
+    waitForIndex(fresh);
+    fresh.shell.showWindow(Window::frmMetal);
+    QCOMPARE(fresh.shell.server(), Server::SourceX);
+    QCOMPARE(fresh.control<QComboBox>(Window::frmMetal, "cboServer")->currentText(), u"Sphere Source-X"_qs);
+    QVERIFY(fresh.control<QLabel>(Window::frmMetal, "lblNote")->text().contains(u"Sphere Source-X"_qs));
 }
 
 void TestMetalWindow::shardServerIsNotTakenOverAChoice()

@@ -326,7 +326,7 @@ void TestMetalWindow::savedIntoTheShardAndOfferedForHooking()
     QTemporaryDir dir;
     const QString shard = dir.filePath(u"scripts"_qs);
     copyTree(copy.stock, shard);
-    QVERIFY(QDir().mkpath(shard + u"/custom"_qs));
+    QVERIFY(!QFileInfo::exists(shard + u"/custom"_qs)); // made by the save
     TestShell t;
     t.shell.chooseServer(Server::SourceX);
     t.shell.setScriptsFolder(shard);

@@ -89,36 +89,6 @@ QString fiveFamilies(const MetalRequest &request)
 }
 
 
-// The words that say the model material in its items' script names, longest
-// first: its name's form ("dull_copper"), its own word ("dullcopper") and its
-// ingot's ("gold" for i_ingot_gold).
-QStringList scriptWords(const Blacksmithing::Material &m)
-{
-    QStringList words{ScriptName::of(m.name), m.word.toLower()};
-    if (const QString ingot = m.ingot.toLower(); ingot.startsWith(u"i_ingot_"))
-        words.append(ingot.mid(8));
-    words.removeAll(QString());
-    words.removeDuplicates();
-    std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    return words;
-}
-
-// The model's script name with the metal's in place of the material's words;
-// a name without them (a base item's) gets the metal's in front:
-// i_golden_plate_helm -> i_fire_plate_helm, i_platemail_helm -> i_fire_platemail_helm.
-QString newScriptName(const QString &model, const QStringList &words, bool base, const QString &metal)
-{
-    QString name = model.toLower();
-    if (!base) {
-        for (const QString &w : words) {
-            const QRegularExpression token(u"(?<=^|_)"_qs + QRegularExpression::escape(w) + u"(?=_|$)"_qs);
-            if (name.contains(token))
-                return name.replace(token, metal);
-        }
-    }
-    return name.startsWith(u"i_") ? u"i_"_qs + metal + u'_' + name.mid(2) : metal + u'_' + name;
-}
-
 // A shown text with the metal's name in place of the material's words (whole
 // words, in any case): "Golden Plate Helm" -> "Fire Plate Helm". Without
 // them, the text as it is, or with the metal's name in front when prefix.
@@ -176,7 +146,7 @@ QStringList copiedItem(const Blacksmithing::Item &model, const Blacksmithing::Ke
         const QString &line = model.lines.at(i);
         QString value;
         if (i == 0) {
-            lines.append(u'[' + model.section.kind + u' ' + newScriptName(key.item, scriptWords(material), base, metal)
+            lines.append(u'[' + model.section.kind + u' ' + Blacksmithing::copiedName(material, key.item, metal)
                          + u']');
         } else if (isKey(line, u"defname") || isKey(line, u"defname2")) {
             // The model's own names; a base item's becomes what the copy is made from.

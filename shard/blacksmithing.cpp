@@ -1,6 +1,7 @@
 #include "blacksmithing.h"
 
 #include "shardindex.h"
+#include "core/scriptname.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ const QList<Material> &Shard::materials()
 {
     if (m_materials)
         return *m_materials;
-    static const QRegularExpression materialKey(u"^blacksmithing_material_(\\d+)(_name|_resourceid)?$"_qs,
+    static const QRegularExpression materialKey(u"^blacksmithing_material_(\\d+)(_name|_resourceid|_skill)?$"_qs,
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression itemKey(u"^blacksmithing_(?:(\\d+)_)?category_(\\d+)_(\\d+)$"_qs,
                                             QRegularExpression::CaseInsensitiveOption);
@@ -105,8 +106,11 @@ const QList<Material> &Shard::materials()
                     else if (part == u"_name") {
                         r.material.name = value;
                         r.named = true;
-                    } else
+                    } else if (part == u"_skill") {
+                        r.material.skill = value;
+                    } else {
                         r.material.ingot = value;
+                    }
                 } else if (const QRegularExpressionMatch k = itemKey.match(l.key); k.hasMatch()) {
                     Read &r = read[k.captured(1).isEmpty() ? 0 : k.captured(1).toInt()];
                     r.material.number = k.captured(1).toInt();
@@ -155,6 +159,23 @@ std::optional<Item> Shard::item(const QString &name)
         }
     }
     return std::nullopt;
+}
+
+QString copiedName(const Material &material, const QString &item, const QString &metal)
+{
+    QStringList words{ScriptName::of(material.name), material.word.toLower()};
+    if (const QString ingot = material.ingot.toLower(); ingot.startsWith(u"i_ingot_"))
+        words.append(ingot.mid(8));
+    words.removeAll(QString());
+    // The longest first: "dull_copper" before "copper".
+    std::sort(words.begin(), words.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString name = item.toLower();
+    for (const QString &w : std::as_const(words)) {
+        const QRegularExpression token(u"(?<=^|_)"_qs + QRegularExpression::escape(w) + u"(?=_|$)"_qs);
+        if (name.contains(token))
+            return name.replace(token, metal);
+    }
+    return name.startsWith(u"i_") ? u"i_"_qs + metal + u'_' + name.mid(2) : metal + u'_' + name;
 }
 
 QStringList materialNames(const ShardIndex &index)

@@ -34,6 +34,7 @@ struct Material
     QString name;  // "Golden", as the window shows it
     QString word;  // blacksmithing_material_<m> ("golden"); often empty
     QString ingot; // _resourceid; i_ingot_iron for the base material when it names none
+    QString skill; // _skill, as written ("Blacksmithing 85.0"); may be empty
     QList<Key> keys; // by category, then position
 };
 
@@ -68,6 +69,12 @@ private:
     QHash<QString, std::shared_ptr<File>> m_files;
     std::optional<QList<Material>> m_materials;
 };
+
+// The script name of a metal's copy of a material's item: the metal's name
+// form (metal) in place of the material's words (its name's form, its own
+// word, its ingot's: i_golden_plate_helm, i_kryss_gold), or in front of a
+// name without them (i_platemail_helm -> i_fire_platemail_helm). Lower-case.
+QString copiedName(const Material &material, const QString &item, const QString &metal);
 
 // The names of the shard's materials, in the window's order.
 QStringList materialNames(const ShardIndex &index);

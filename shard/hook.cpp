@@ -1,6 +1,7 @@
 #include "hook.h"
 
 #include "core/scriptfile.h"
+#include "blacksmithing.h"
 #include "scriptparse.h"
 #include "shardindex.h"
 
@@ -8,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -195,6 +198,88 @@ int categoryByType(QStringView type)
 
 constexpr int bowsCategory = 13;
 
+// Where the model of a metal's item sits in the crafting window: the shard's
+// item that the metal's copies (i_golden_plate_helm for i_fire_plate_helm, the
+// base i_katana for i_fire_katana).
+struct Model
+{
+    int category = 0;
+    int position = 0;
+    QString item;
+};
+
+// The model of each item of a metal made like one of the shard's materials:
+// the shard's item a copy of which has its name and the most of its lines
+// (materials share names, i_rusty_plate_helm and i_golden_plate_helm, but not
+// their skills and armour). Empty unless every item has one.
+QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList &items,
+                               const QHash<QString, const ScriptParse::Section *> &sections, const QString &ingot,
+                               const QString &metal, QString *skill)
+{
+    QHash<QString, QList<std::pair<const Blacksmithing::Material *, Blacksmithing::Key>>> candidates;
+    for (const Blacksmithing::Material &m : smithing.materials()) {
+        if (same(m.ingot, ingot))
+            continue;
+        for (const Blacksmithing::Key &k : m.keys)
+            candidates[Blacksmithing::copiedName(m, k.item, metal)].append({&m, k});
+    }
+    const auto lineSet = [](const ScriptParse::Section &section) {
+        QSet<QString> lines;
+        for (const ScriptParse::Line &l : section.lines)
+            lines.insert(l.key.toLower() + u'=' + l.value);
+        return lines;
+    };
+    QHash<QString, Model> models;
+    for (const QString &item : items) {
+        const auto found = candidates.constFind(item.toLower());
+        if (found == candidates.constEnd())
+            return {};
+        const QSet<QString> own = lineSet(*sections.value(item.toLower()));
+        int best = -1;
+        for (const auto &[material, key] : *found) {
+            const std::optional<Blacksmithing::Item> model = smithing.item(key.item);
+            const int shared = model ? int(QSet<QString>(lineSet(model->section)).intersect(own).size()) : 0;
+            if (shared > best) {
+                best = shared;
+                models.insert(item.toLower(), {key.category, key.position, key.item});
+                if (skill)
+                    *skill = material->skill;
+            }
+        }
+    }
+    return models;
+}
+
+// A material's keys in the crafting window.
+struct Keys
+{
+    QSet<std::pair<int, int>> taken; // category, position
+    QSet<QString> items;             // lower-cased
+};
+
+// Whether one of the items still to be placed has its model at this place.
+bool modelsTake(const QHash<QString, Model> &models, const QStringList &items, int category, int position, const Keys &keys)
+{
+    return std::any_of(items.cbegin(), items.cend(), [&](const QString &item) {
+        const Model m = models.value(item.toLower());
+        return m.category == category && m.position == position && !keys.items.contains(item.toLower());
+    });
+}
+
+const QRegularExpression &itemKey()
+{
+    static const QRegularExpression key(u"^blacksmithing_(\\d+)_category_(\\d+)_(\\d+)\\b"_qs,
+                                        QRegularExpression::CaseInsensitiveOption);
+    return key;
+}
+
+// A key line's place in the window's order; other lines after every key.
+std::pair<int, int> keyOrder(const QString &line)
+{
+    const QRegularExpressionMatch m = itemKey().match(line);
+    return m.hasMatch() ? std::pair{m.captured(2).toInt(), m.captured(3).toInt()} : std::pair{INT_MAX, INT_MAX};
+}
+
 // Reads the shard's files as the plan needs them, once each. The files being
 // hooked are read from disk now, so an index read before their last save
 // does not mislead: the index's places in them are left out and their own
@@ -327,6 +412,57 @@ public:
         return m_categories.value(base.toLower(), 0);
     }
 
+    // The first material number the shard does not use, taken: the window's
+    // list ends at the first missing name.
+    int freeMaterial()
+    {
+        int number = 1;
+        while (!claim(u"blacksmithing_material_%1_name"_qs.arg(number)))
+            ++number;
+        return number;
+    }
+
+    // The keys a material has, in the shard and the hooked files.
+    Keys keysOf(int material)
+    {
+        Keys keys;
+        for (const Found &f : sections(u"defname"))
+            for (const ScriptParse::Line &l : f.section->lines)
+                if (const QRegularExpressionMatch m = itemKey().match(l.key);
+                    m.hasMatch() && m.captured(1).toInt() == material) {
+                    keys.taken.insert({m.captured(2).toInt(), m.captured(3).toInt()});
+                    keys.items.insert(unquoted(l.value).toLower());
+                }
+        return keys;
+    }
+
+    // The last per-line section that defines name.
+    std::optional<Found> definingSection(const QString &name)
+    {
+        std::optional<Found> found;
+        for (const Found &f : sections(u"defname"))
+            for (const ScriptParse::Line &l : f.section->lines)
+                if (same(l.key, name))
+                    found = f;
+        return found;
+    }
+
+    // Where an item stands in the shard's skill menus, for ordering: its
+    // first MAKEITEM among them all; after every one when none makes it.
+    int menuPlace(const QString &item)
+    {
+        if (!m_placesRead) {
+            m_placesRead = true;
+            int place = 0;
+            for (const Found &f : sections(u"skillmenu"))
+                if (!f.script->input)
+                    for (const QString &made : valuesOf(*f.section, u"makeitem"))
+                        if (!m_places.contains(made.toLower()))
+                            m_places.insert(made.toLower(), place++);
+        }
+        return item.isEmpty() ? INT_MAX : m_places.value(item.toLower(), INT_MAX);
+    }
+
     // Every item some skill menu of the shard already makes.
     const QSet<QString> &madeInMenus()
     {
@@ -350,6 +486,8 @@ private:
     QHash<QString, int> m_categories;
     bool m_madeRead = false;
     QSet<QString> m_made;
+    bool m_placesRead = false;
+    QHash<QString, int> m_places;
 };
 
 // What one file adds at its end: each section with an empty line before it
@@ -413,6 +551,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
     }
     const QString folder = QFileInfo(index.folder()).canonicalFilePath();
     Shard shard(index);
+    Blacksmithing::Shard smithing(index);
     Plan p;
     p.weightTenths = weightTenths;
     for (const QString &file : files) {
@@ -524,14 +663,60 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
             const QString shownName = metalShownName(metal.ingot, items);
             const QString lowerName = shownName.toLower();
             const QString scriptName = metalScriptName(metal.ingot);
+            // A metal made like one of the shard's materials mirrors it: each
+            // item where its model is. Kestrith's own metal keeps its order.
+            QString modelSkill;
+            const QHash<QString, Model> models = modelsOf(smithing, metal.items, items, metal.ingot, scriptName, &modelSkill);
 
-            // A skill menu for the items no menu makes yet.
+            // A skill menu for the items no menu makes yet, in their models'
+            // order when the metal is made like one of the shard's.
             QStringList newItems;
             for (const QString &item : metal.items)
                 if (!shard.madeInMenus().contains(item.toLower()))
                     newItems.append(item);
+            std::stable_sort(newItems.begin(), newItems.end(), [&](const QString &a, const QString &b) {
+                return shard.menuPlace(models.value(a.toLower()).item) < shard.menuPlace(models.value(b.toLower()).item);
+            });
+            // The metal's own menu, when a hook made it before: the one that
+            // makes one of its items, else the one of its name.
+            std::optional<Shard::Found> ownMenu;
+            for (const Shard::Found &f : shard.sections(u"skillmenu")) {
+                const QStringList made = valuesOf(*f.section, u"makeitem");
+                if (std::any_of(metal.items.cbegin(), metal.items.cend(),
+                                [&](const QString &item) { return made.contains(item, Qt::CaseInsensitive); })) {
+                    ownMenu = f;
+                    break;
+                }
+            }
+            // A menu a hook made for the metal's other files: its name and caption.
+            const QRegularExpression menuName(u"^sm_"_qs + QRegularExpression::escape(scriptName) + u"_armor(_\\d+)?$"_qs,
+                                              QRegularExpression::CaseInsensitiveOption);
+            if (!ownMenu)
+                for (const Shard::Found &f : shard.sections(u"skillmenu"))
+                    if (menuName.match(f.section->name).hasMatch() && f.section->line < f.script->lines.size()
+                        && same(f.script->lines.at(f.section->line).trimmed(), shownName + u" Armor & Weapons"_qs)) {
+                        ownMenu = f;
+                        break;
+                    }
             QString menu;
-            if (!newItems.isEmpty()) {
+            if (ownMenu) {
+                menu = ownMenu->section->name;
+                if (!newItems.isEmpty()) {
+                    const Script &target = *ownMenu->script;
+                    Change c;
+                    c.kind = Change::Kind::SkillMenu;
+                    c.file = target.file;
+                    c.shownFile = target.shown;
+                    c.afterLine = ownMenu->section->lastLine;
+                    for (const QString &item : std::as_const(newItems))
+                        c.lines << QString() << u"ON="_qs + item + u" <name> (<resmake>)"_qs << u"MAKEITEM="_qs + item;
+                    c.purpose = tr("Blacksmiths can make %1 in %2 too")
+                                    .arg(newItems.size() == 1 ? tr("the %1 item").arg(newItems.first())
+                                                              : tr("%1 more %2 items").arg(newItems.size()).arg(lowerName),
+                                         menu);
+                    p.changes.append(c);
+                }
+            } else if (!newItems.isEmpty()) {
                 menu = shard.freeName(u"sm_"_qs + scriptName + u"_armor"_qs);
                 QStringList lines{u"[SKILLMENU "_qs + menu + u']', shownName + u" Armor & Weapons"_qs};
                 for (const QString &item : std::as_const(newItems))
@@ -583,29 +768,24 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                 }
             }
 
-            // The crafting window: a new material, unless one already is
-            // made of this ingot.
-            bool known = false;
-            int number = 1;
-            for (int m = 0; m <= 99 && !known; ++m)
-                known = shard.definedValues(u"blacksmithing_material_%1_resourceid"_qs.arg(m))
-                            .contains(metal.ingot, Qt::CaseInsensitive);
-            if (known)
-                continue;
-            // The first number the shard does not use: the window's list
-            // ends at the first missing name.
-            while (!shard.claim(u"blacksmithing_material_%1_name"_qs.arg(number)))
-                ++number;
-            const QString key = u"blacksmithing_material_%1"_qs.arg(number);
-            QStringList lines{u"[DEFNAME "_qs + shard.freeName(scriptName + u"_blacksmithing"_qs) + u']',
-                              key + u"_name \""_qs + shownName + u'"',
-                              key + u"_skill \"Blacksmithing "_qs + QString::number(metal.skill, 'f', 1) + u'"',
-                              key + u"_resourceid \""_qs + metal.ingot + u'"'};
-            std::map<int, QStringList> categories; // each category's items, in the text's order
+            // The crafting window: a new material, or the missing keys of the
+            // one already made of this ingot.
+            int known = -1;
+            for (int m = 0; m <= 99 && known < 0; ++m)
+                if (shard.definedValues(u"blacksmithing_material_%1_resourceid"_qs.arg(m)).contains(metal.ingot, Qt::CaseInsensitive))
+                    known = m;
+            const int number = known >= 0 ? known : shard.freeMaterial();
+            Keys keys = known >= 0 ? shard.keysOf(known) : Keys{};
+            QStringList keyLines;
             bool bows = false;
             for (const QString &item : metal.items) {
+                if (keys.items.contains(item.toLower()))
+                    continue;
                 const ScriptParse::Section *section = items.value(item.toLower());
-                int category = shard.stockCategory(valueOf(*section, u"id"));
+                const Model model = models.value(item.toLower());
+                int category = model.category;
+                if (category == 0)
+                    category = shard.stockCategory(valueOf(*section, u"id"));
                 if (category == 0)
                     category = categoryByType(valueOf(*section, u"type"));
                 if (category == 0) {
@@ -614,21 +794,71 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                                         .arg(item).arg(number));
                     continue;
                 }
+                int position = model.category == category ? model.position : 0;
+                if (position > 0 && keys.taken.contains({category, position})) {
+                    p.notes.append(tr("%1 cannot have its model %2's place in the crafting window (category %3, "
+                                      "position %4): another item of material %5 has it.")
+                                       .arg(item, model.item)
+                                       .arg(category)
+                                       .arg(position)
+                                       .arg(number));
+                    position = 0;
+                }
+                if (position == 0) {
+                    position = 1;
+                    // After the category's items, and where no model of this metal's items goes.
+                    while (keys.taken.contains({category, position}) || modelsTake(models, metal.items, category, position, keys))
+                        ++position;
+                }
+                keys.taken.insert({category, position});
+                keys.items.insert(item.toLower());
                 bows = bows || category == bowsCategory;
-                categories[category].append(item);
+                keyLines.append(u"blacksmithing_%1_category_%2_%3 \""_qs.arg(number).arg(category).arg(position) + item
+                                + u'"');
             }
-            for (const auto &[category, placed] : categories)
-                for (qsizetype i = 0; i < placed.size(); ++i)
-                    lines.append(u"blacksmithing_%1_category_%2_%3 \""_qs.arg(number).arg(category).arg(i + 1)
-                                 + placed.at(i) + u'"');
             const QString bowsName = u"blacksmithing_category_%1_name"_qs.arg(bowsCategory);
             if (bows && shard.claim(bowsName))
-                lines.append(bowsName + u" \"Bows\""_qs);
+                keyLines.append(bowsName + u" \"Bows\""_qs);
+            if (known >= 0) {
+                if (keyLines.isEmpty())
+                    continue;
+                // Beside the material's own keys, in the file that names it.
+                const std::optional<Shard::Found> at = shard.definingSection(u"blacksmithing_material_%1_resourceid"_qs.arg(known));
+                if (!at) {
+                    p.byHand.append(tr("Add these keys for material %1 by hand: %2").arg(known).arg(keyLines.join(u"; "_qs)));
+                    continue;
+                }
+                Change c;
+                c.kind = Change::Kind::CraftingWindow;
+                c.file = at->script->file;
+                c.shownFile = at->script->shown;
+                c.afterLine = at->section->lastLine;
+                c.lines = keyLines;
+                c.purpose = tr("The crafting window offers %1 more %2 items under material %3")
+                                .arg(keyLines.size())
+                                .arg(lowerName)
+                                .arg(known);
+                p.changes.append(c);
+                continue;
+            }
+            const QString key = u"blacksmithing_material_%1"_qs.arg(number);
+            QStringList lines{u"[DEFNAME "_qs + shard.freeName(scriptName + u"_blacksmithing"_qs) + u']',
+                              key + u"_name \""_qs + shownName + u'"',
+                              key + u"_skill \""_qs
+                                  + (models.isEmpty() || modelSkill.isEmpty()
+                                         ? u"Blacksmithing "_qs + QString::number(metal.skill, 'f', 1)
+                                         : modelSkill)
+                                  + u'"',
+                              key + u"_resourceid \""_qs + metal.ingot + u'"'};
+            // In the window's order: by category, then position.
+            std::sort(keyLines.begin(), keyLines.end(), [](const QString &a, const QString &b) {
+                return keyOrder(a) < keyOrder(b);
+            });
             p.changes.append(appended(s, Change::Kind::CraftingWindow,
                                       tr("The crafting window offers %1 as material %2, where the shard turns it on")
                                           .arg(lowerName)
                                           .arg(number),
-                                      lines));
+                                      lines + keyLines));
         }
 
         // Asked by the index's own folder, which may be reached through a link.

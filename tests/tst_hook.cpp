@@ -4,6 +4,8 @@
 #include "cli/commandline.h"
 #include "cli/generate.h"
 #include "cli/hook.h"
+#include "cli/metal.h"
+#include "generators/editors.h"
 #include "shard/hook.h"
 #include "shardcopy.h"
 
@@ -23,6 +25,34 @@ const Hook::Change *findChange(const Hook::Plan &plan, Hook::Change::Kind kind, 
         if (c.kind == kind && c.lines.join(u'\n').contains(containing))
             return &c;
     return nullptr;
+}
+
+// The lines of every section of this kind, in the order of the files' paths.
+QList<QStringList> sectionsIn(const QMap<QString, QByteArray> &files, const QString &header)
+{
+    QList<QStringList> found;
+    for (const QByteArray &bytes : files) {
+        const QStringList lines = QString::fromLatin1(bytes).remove(u'\r').split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (!lines.at(i).startsWith(header, Qt::CaseInsensitive))
+                continue;
+            QStringList section{lines.at(i)};
+            while (++i < lines.size() && !lines.at(i).startsWith(u'['))
+                section.append(lines.at(i));
+            --i;
+            found.append(section);
+        }
+    }
+    return found;
+}
+
+QStringList valuesAfter(const QStringList &lines, const QString &prefix)
+{
+    QStringList values;
+    for (const QString &line : lines)
+        if (line.startsWith(prefix))
+            values.append(line.mid(prefix.size()));
+    return values;
 }
 
 } // namespace
@@ -164,6 +194,133 @@ private slots:
         QVERIFY(Hook::unifiedDiff(again).isEmpty());
         QVERIFY(Hook::apply(again).ok);
         QCOMPARE(differing(once, tree(m_shard)), QStringList());
+    }
+
+
+    // A metal made like a stock material takes its model's places: the
+    // skill menu in the model's menu order, each crafting key at the
+    // model's category and position, the model's skill; a second hook adds nothing.
+    void likeAMaterial_data()
+    {
+        QTest::addColumn<QString>("like");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QString>("modelMenu"); // the stock menu the model's items are in
+        QTest::addColumn<QStringList>("keys");  // some of the new keys
+        QTest::addColumn<QString>("skill");
+        QTest::newRow("Golden") << u"Golden"_qs << 21 << u"[SKILLMENU sm_golden_armor]"_qs
+                                << QStringList{u"blacksmithing_16_category_4_5 \"i_starfire_plate_helm\""_qs,
+                                               u"blacksmithing_16_category_1_1 \"i_starfire_ringmail_gloves\""_qs,
+                                               u"blacksmithing_16_category_5_3 \"i_starfire_buckler_shield\""_qs}
+                                << u"Blacksmithing 85.0"_qs;
+        QTest::newRow("Iron, the base") << u"Iron"_qs << 98 << QString()
+                                        << QStringList{u"blacksmithing_16_category_4_5 \"i_starfire_platemail_helm\""_qs,
+                                                       u"blacksmithing_16_category_6_6 \"i_starfire_katana\""_qs}
+                                        << u"Blacksmithing 0.0"_qs;
+    }
+    void likeAMaterial()
+    {
+        QFETCH(QString, like);
+        QFETCH(int, items);
+        QFETCH(QString, modelMenu);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, skill);
+        MetalRequest request;
+        request.name = u"Starfire"_qs;
+        request.like = like;
+        request.server = Server::SourceX;
+        const MetalOutcome made = makeMetal(request, ShardIndex::read(m_stock).get());
+        QVERIFY2(made.text, qPrintable(made.error));
+        const QString file = shardWith(made.text->toUtf8());
+        const Hook::Plan plan = planFor({file});
+
+        const Hook::Change *menu = findChange(plan, Hook::Change::Kind::SkillMenu);
+        QVERIFY(menu);
+        const QStringList menuItems = valuesAfter(menu->lines, u"MAKEITEM="_qs);
+        QCOMPARE(menuItems.size(), items);
+        if (!modelMenu.isEmpty()) {
+            const QList<QStringList> stock = sectionsIn(tree(m_stock), modelMenu);
+            QCOMPARE(stock.size(), 1);
+            QStringList expected;
+            for (const QString &item : valuesAfter(stock.first(), u"MAKEITEM="_qs))
+                expected.append(item.toLower().replace(u"golden"_qs, u"starfire"_qs));
+            QCOMPARE(menuItems, expected);
+        }
+        const Hook::Change *window = findChange(plan, Hook::Change::Kind::CraftingWindow);
+        QVERIFY(window);
+        int keyCount = 0;
+        for (const QString &line : window->lines)
+            keyCount += line.startsWith(u"blacksmithing_16_category_");
+        QCOMPARE(keyCount, items);
+        for (const QString &key : keys)
+            QVERIFY2(window->lines.contains(key), qPrintable(key));
+        QVERIFY(window->lines.contains(u"blacksmithing_material_16_skill \""_qs + skill + u'"'));
+
+        QVERIFY(Hook::apply(plan).ok);
+        const auto once = tree(m_shard);
+        QVERIFY(planFor({file}).changes.isEmpty());
+        QCOMPARE(differing(once, tree(m_shard)), QStringList());
+    }
+
+    // The metal saved one press a file, as the windows did it, and hooked
+    // file by file: one menu, one link and one material hold every item,
+    // each item once, no two at one place.
+    void oneFileAPress()
+    {
+        QList<std::pair<QString, QString>> presses{{u"ores"_qs, {}}, {u"armor"_qs, {}}};
+        for (const QString &family : {u"swords"_qs, u"axes"_qs, u"bows"_qs})
+            for (const QString &entry : shownEntries(*familyEditor(family)))
+                presses.append({family, entry});
+        QCOMPARE(presses.size(), 21);
+        presses[1].second = familyEditor(u"armor"_qs)->family.fullSetEntry();
+
+        shardWith({});
+        QStringList allItems;
+        for (qsizetype n = 0; n < presses.size(); ++n) {
+            GenerateRequest r;
+            r.family = presses.at(n).first;
+            r.entry = presses.at(n).second;
+            QString error;
+            const std::optional<QString> text = generateScript(r, Server::SourceX, &error);
+            QVERIFY2(text, qPrintable(error));
+            for (const QString &line : text->split(u"\r\n"_qs))
+                if (line.startsWith(u"[ITEMDEF i_fire_") && !line.contains(u"i_fire]"))
+                    allItems.append(line.mid(9).chopped(1));
+            const QString file = m_shard + u"/custom/fire_%1.scp"_qs.arg(n);
+            writeFile(file, text->toUtf8());
+            const Hook::Outcome outcome = Hook::apply(planFor({file}));
+            QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        }
+        allItems.removeAll(u"i_ore_fire"_qs);
+        allItems.removeAll(u"i_ingot_fire"_qs);
+        QCOMPARE(allItems.size(), 25);
+
+        const auto after = tree(m_shard);
+        const QList<QStringList> menus = sectionsIn(after, u"[SKILLMENU sm_fire"_qs);
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus.first().first(), u"[SKILLMENU sm_fire_armor]"_qs);
+        QStringList made = valuesAfter(menus.first(), u"MAKEITEM="_qs);
+        QCOMPARE(made.size(), 25);
+        made.sort();
+        QStringList expected = allItems;
+        expected.sort();
+        QCOMPARE(made, expected);
+        QCOMPARE(QString::fromLatin1(after.value(legacyMenus)).count(u"SKILLMENU=sm_fire_armor"_qs), 1);
+
+        QStringList materials, keyItems, places;
+        for (const QStringList &defs : sectionsIn(after, u"[DEFNAME"_qs))
+            for (const QString &line : defs) {
+                if (line.contains(u"_resourceid \"i_ingot_fire\""))
+                    materials.append(line);
+                if (line.startsWith(u"blacksmithing_16_category_")) {
+                    places.append(line.section(u' ', 0, 0));
+                    keyItems.append(line.section(u'"', 1, 1));
+                }
+            }
+        QCOMPARE(materials, QStringList{u"blacksmithing_material_16_resourceid \"i_ingot_fire\""_qs});
+        keyItems.sort();
+        QCOMPARE(keyItems, expected);
+        places.removeDuplicates();
+        QCOMPARE(places.size(), 25);
     }
 
     // What the shard already has decides the names and the number.

@@ -80,9 +80,13 @@ struct ScriptWindow::History
     {
         QString before; // the document's raw text before, hand edits included
         QString after;  // and after
+        ScriptForm formBefore = {}, formAfter = {}; // how a save spells each
     };
     std::map<quint64, Step> steps;
     quint64 next = 0;
+    // How a save spells the text now: a step undone or redone brings back
+    // its own.
+    ScriptForm form;
 };
 
 class ScriptWindow::HistoryMark : public QAbstractUndoItem
@@ -97,10 +101,17 @@ public:
         if (const auto history = m_history.lock())
             history->steps.erase(m_step);
     }
-    void undo() override {}
-    void redo() override {}
+    void undo() override { setForm(&History::Step::formBefore); }
+    void redo() override { setForm(&History::Step::formAfter); }
 
 private:
+    void setForm(ScriptForm History::Step::*which)
+    {
+        if (const auto history = m_history.lock())
+            if (const auto step = history->steps.find(m_step); step != history->steps.end())
+                history->form = step->second.*which;
+    }
+
     std::weak_ptr<History> m_history;
     quint64 m_step;
 };
@@ -243,11 +254,16 @@ QString ScriptWindow::scriptText() const
     return text;
 }
 
+ScriptForm ScriptWindow::scriptForm() const
+{
+    return m_history->form;
+}
+
 QByteArray ScriptWindow::scriptBytes() const
 {
     // A file opened keeps its own encoding and line ends.
-    if (m_form != ScriptForm{})
-        return encodeScript(scriptText(), m_form);
+    if (m_history->form != ScriptForm{})
+        return encodeScript(scriptText(), m_history->form);
 #ifdef Q_OS_UNIX
     // As scriptText() encodes (the system's encoding is UTF-8), without its
     // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
@@ -282,11 +298,10 @@ QByteArray ScriptWindow::scriptBytes() const
 #endif
 }
 
-void ScriptWindow::setScriptText(const QString &text)
+void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
-    m_form = {};
     m_highlighter->showNextChangeFromStart();
-    replaceText(text);
+    replaceText(text, form);
     keepRecentTexts();
     // Like a fresh text: read from the top.
     auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
@@ -295,14 +310,15 @@ void ScriptWindow::setScriptText(const QString &text)
     m_marks->checkNow();
 }
 
-void ScriptWindow::replaceText(const QString &text)
+void ScriptWindow::replaceText(const QString &text, ScriptForm form)
 {
     // setPlainText() would empty the undo stack; a replacement through a
     // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
     // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
     // shown is what a save writes.
     QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    History::Step step{document->toRawText(), {}};
+    History::Step step{document->toRawText(), {}, m_history->form, form};
+    m_history->form = form;
     if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
         step.before = m_history->steps.rbegin()->second.after; // one copy, shared
     QTextCursor cursor(document);
@@ -333,6 +349,7 @@ void ScriptWindow::keepRecentTexts()
     // before the oldest kept step is the new start.
     QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
     document->setPlainText(kept.constFirst().before);
+    m_history->form = kept.constFirst().formBefore;
     QTextCursor cursor(document);
     // Then each kept text again as one step; hand edits between two become
     // one step of their own.
@@ -343,7 +360,7 @@ void ScriptWindow::keepRecentTexts()
             cursor.insertText(step.before);
             cursor.endEditBlock();
         }
-        replaceText(step.after);
+        replaceText(step.after, step.formAfter);
     }
 }
 
@@ -422,8 +439,7 @@ void ScriptWindow::hookIntoShard()
     const OpenedScript opened = ::openScript(m_savedPath);
     if (!opened.text)
         return;
-    setScriptText(*opened.text);
-    m_form = opened.form;
+    setScriptText(*opened.text, opened.form);
     m_savedText = scriptBytes();
     if (opened.stamp)
         m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *opened.stamp);
@@ -465,8 +481,7 @@ bool ScriptWindow::openFile(const QString &fileName)
     }
     // The name first, so that the text is checked at once as that file.
     setFileName(fileName);
-    setScriptText(*opened.text);
-    m_form = opened.form;
+    setScriptText(*opened.text, opened.form);
     // As if this run had saved it: Save writes it back without asking, and
     // it may be hooked into the shard it lies in.
     const QFileInfo info(opened.path);

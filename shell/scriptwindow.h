@@ -29,8 +29,10 @@ public:
     // Replaces the whole text as one step the user can undo. Every change of
     // the text that does not come from the user goes through here. The undo
     // history keeps the last keptTexts of these texts (and each text edited by
-    // hand before one); older steps are let go.
-    void setScriptText(const QString &text);
+    // hand before one); older steps are let go. form is how a save spells
+    // the text (the encoding and line ends of a file it came from); Ctrl+Z
+    // brings back the form of the text before.
+    void setScriptText(const QString &text, ScriptForm form = {});
     static constexpr int keptTexts = 100;
 
     // What Save does once the name is settled: writes the text and remembers
@@ -57,7 +59,7 @@ public:
     bool openFile(const QString &fileName);
     // How a save spells the text: as the file opened spelt it, else UTF-8
     // with CR LF.
-    ScriptForm scriptForm() const { return m_form; }
+    ScriptForm scriptForm() const;
 
     // The shard entries of the text's menu.
     void chooseShardFolder();
@@ -81,7 +83,7 @@ private:
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 
-    void replaceText(const QString &text);
+    void replaceText(const QString &text, ScriptForm form);
     void keepRecentTexts();
 
     Shell &m_shell;
@@ -91,7 +93,6 @@ private:
     // Files written, or agreed to be replaced, in this run, as they were then.
     QHash<QString, FileStamp> m_known;
     QString m_lastFolder;
-    ScriptForm m_form; // of the file opened, while its text is shown
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;

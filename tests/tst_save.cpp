@@ -1137,9 +1137,14 @@ void TestSave::openedAndSavedUnchangedIsTheSameBytes()
     QCOMPARE(asked, 0);
     QCOMPARE(readFile(u"old.scp"_qs), bytes);
 
-    // The ore text it replaced is one Ctrl+Z away.
+    // The ore text it replaced is one Ctrl+Z away, written as before; Redo
+    // brings the file's form back with its text.
     QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(t.script().startsWith(u"/////////////ORES SECTION"_qs));
+    QCOMPARE(t.shell.scriptWindow()->scriptForm(), ScriptForm{});
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), t.script().toUtf8());
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), bytes);
 }
 
 // Lines typed into an opened file take its line end and its encoding; a

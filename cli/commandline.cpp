@@ -113,6 +113,15 @@ QtOptions withoutQtOptions(const QStringList &arguments)
         const bool hasValue = equals >= 0;
         if (hasValue)
             name.truncate(equals);
+        // The value of one of our own options is never Qt's option: "-o -style".
+        static const QStringList ownValueOptions{u"o"_qs,     u"output"_qs, u"name"_qs,      u"color"_qs,
+                                                 u"set"_qs,   u"server"_qs, u"scripts"_qs,   u"like"_qs,
+                                                 u"weight"_qs, u"arrow"_qs, u"ore-color"_qs, u"ingot-color"_qs};
+        if (!hasValue && ownValueOptions.contains(name) && i + 1 < arguments.size()) {
+            out.rest << a << arguments.at(i + 1);
+            ++i;
+            continue;
+        }
         if (i > 0 && (qtValueOptions.contains(name) || (!hasValue && qtFlagOptions.contains(name)))) {
             if (out.first.isEmpty())
                 out.first = a.left(hasValue ? a.indexOf(u'=') : a.size());

@@ -209,9 +209,10 @@ struct Model
 };
 
 // The model of each item of a metal made like one of the shard's materials:
-// the shard's item a copy of which has its name and the most of its lines
-// (materials share names, i_rusty_plate_helm and i_golden_plate_helm, but not
-// their skills and armour). Empty unless every item has one.
+// the shard's item a copy of which has its name, its SKILLMAKE and the most
+// of its lines (materials share names, i_rusty_plate_helm and
+// i_golden_plate_helm, but not their skills and armour). Empty unless every
+// item has one.
 QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList &items,
                                const QHash<QString, const ScriptParse::Section *> &sections, const QString &ingot,
                                const QString &metal, QString *skill)
@@ -234,11 +235,16 @@ QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList
         const auto found = candidates.constFind(item.toLower());
         if (found == candidates.constEnd())
             return {};
-        const QSet<QString> own = lineSet(*sections.value(item.toLower()));
+        const ScriptParse::Section &section = *sections.value(item.toLower());
+        const QSet<QString> own = lineSet(section);
         int best = -1;
         for (const auto &[material, key] : *found) {
+            // A copy keeps its model's SKILLMAKE as the shard wrote it; an
+            // item of Kestrith's families that only shares a name has its own.
             const std::optional<Blacksmithing::Item> model = smithing.item(key.item);
-            const int shared = model ? int(QSet<QString>(lineSet(model->section)).intersect(own).size()) : 0;
+            if (!model || valueOf(model->section, u"skillmake") != valueOf(section, u"skillmake"))
+                continue;
+            const int shared = int(QSet<QString>(lineSet(model->section)).intersect(own).size());
             if (shared > best) {
                 best = shared;
                 models.insert(item.toLower(), {key.category, key.position, key.item});
@@ -246,6 +252,8 @@ QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList
                     *skill = material->skill;
             }
         }
+        if (best < 0)
+            return {};
     }
     return models;
 }

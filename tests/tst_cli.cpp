@@ -142,6 +142,9 @@ private slots:
     void argumentsThatAreNotText();
     void listNamesEveryFieldWithItsLabel();
     void aWholeMetalEqualsTheWindowsTexts();
+    void aMetalLikeAMaterial_data();
+    void aMetalLikeAMaterial();
+    void aMaterialTheShardHasNot();
     void realProcess();
     void realProcessWithoutItsStreamsOrText();
     void settingsFile_data();
@@ -201,6 +204,21 @@ void TestCli::options_data()
                                                 << int(A::Refuse) << "--set \".txtArm=1\": FAMILY.FIELD=VALUE names both";
     QTest::newRow("--set with an empty field") << QStringList{"generate", "swords", "Katana", "--set", "swords.=1"}
                                                << int(A::Refuse) << "--set \"swords.=1\": FAMILY.FIELD=VALUE names both";
+    // Qt's own options are the windows', passed on to Qt.
+    QTest::newRow("-style Fusion") << QStringList{"-style", "Fusion"} << int(A::RunWindows) << "";
+    QTest::newRow("Qt's options among ours")
+        << QStringList{"-platform", "xcb", "-reverse", "--server", "source-x", "-display", ":0", "--style=Fusion"}
+        << int(A::RunWindows) << "";
+    QTest::newRow("Qt's option with a command") << QStringList{"generate", "ores", "-style", "Fusion"} << int(A::Refuse)
+                                                << "-style is an option of Qt's, for the windows; \"generate\" opens none";
+    QTest::newRow("Qt's option with hook") << QStringList{"hook", "x.scp", "-reverse"} << int(A::Refuse)
+                                           << "-reverse is an option of Qt's";
+    QTest::newRow("a value of ours that looks like Qt's") << QStringList{"generate", "ores", "-o", "-style"}
+                                                          << int(A::Generate) << "";
+    QTest::newRow("--weight without --hook") << QStringList{"generate", "metal", "--weight", "3"} << int(A::Refuse)
+                                             << "--weight is the weight the hook gives the ore: give it with --hook.";
+    QTest::newRow("--like with nothing") << QStringList{"generate", "metal", "--like", " "} << int(A::Refuse)
+                                         << "--like: name a material";
     // What was typed is shown with its controls written out.
     QTest::newRow("bad server, with a line break") << QStringList{"--server", "55i\nx"} << int(A::Refuse)
                                                    << "Unknown server \"55i\\nx\"";
@@ -353,6 +371,14 @@ void TestCli::badInputIsRefused_data()
         << "--set swords.txtArm: no swords block is written; this command writes armor.";
     QTest::newRow("--name with no letter or digit") << QStringList{"generate", "metal", "--name", " -_- "}
                                                     << "--name \" -_- \" has no letter or digit";
+    QTest::newRow("--like of one family") << QStringList{"generate", "armor", "Arms", "--like", "Golden"}
+                                          << "--like makes a whole metal: give it with \"metal\"";
+    QTest::newRow("--like without a shard") << QStringList{"generate", "metal", "--like", "Golden"}
+                                            << "name the shard's scripts folder (--scripts)";
+    QTest::newRow("a metal's name by --set") << QStringList{"generate", "metal", "--set", "armor.txtName=Ice"}
+                                             << "--set txtName: a metal's name and colours are its own";
+    QTest::newRow("--ingot-color of the armor") << QStringList{"generate", "armor", "Arms", "--ingot-color", "0455"}
+                                                << "--ore-color and --ingot-color are the ores' colours";
 }
 
 void TestCli::badInputIsRefused()
@@ -745,6 +771,90 @@ QStringList linesOf(const QString &text)
 }
 
 } // namespace
+
+// A metal like one of the stock pack's materials: each of the shard's items
+// made of that material's ingot, copied line by line with the metal's words.
+void TestCli::aMetalLikeAMaterial_data()
+{
+    QTest::addColumn<QString>("like");
+    QTest::addColumn<int>("items");      // besides the ore and the ingot
+    QTest::addColumn<QString>("leftOut"); // part of the line that names the items left out
+    QTest::addColumn<QStringList>("item"); // one item's lines, as written
+    QTest::newRow("Golden") << u"Golden"_qs << 21 << u"not defined in the shard: i_kryss_gold, "_qs
+                            << QStringList{"[ITEMDEF i_starfire_closed_helm]", "NAME=Starfire Closed Helm",
+                                           "ID=i_helm_closed", "ARMOR=30", "REQSTR=20", "WEIGHT=5",
+                                           "TEVENTS=ei_material_nonbase", "CATEGORY=Provisions - Armor - Colored",
+                                           "SUBSECTION=Starfire", "DESCRIPTION=Closed Helm",
+                                           "RESOURCES=15 i_ingot_starfire", "SKILLMAKE=BLACKSMITHING 59.6", "",
+                                           "ON=@Create", "\tCOLOR=0455", "\tHITPOINTS=101"};
+    // A base item: its DEFNAME is what the copy is made from, its name from
+    // the description, and the colour goes first into its @Create.
+    QTest::newRow("Iron, the base") << u"Iron"_qs << 98
+                                    << u"not made of i_ingot_iron by a blacksmith: i_shield_chaos, "_qs
+                                    << QStringList{"[ITEMDEF i_starfire_helm_closed]", "NAME=Starfire Close Helmet",
+                                                   "ID=i_helm_closed", "TYPE=t_armor", "FLIP=1", "ARMOR=30",
+                                                   "VALUE=60", "WEIGHT=5.0", "RESOURCES=15 i_ingot_starfire",
+                                                   "SKILLMAKE=Blacksmithing 37.9,Armslore 25.0",
+                                                   "CATEGORY=Provisions - Armor", "SUBSECTION=Helmets",
+                                                   "DESCRIPTION=Close Helmet", "CanUse=can_u_human|can_u_elf",
+                                                   "ReqStr=55", "TEVENTS=ei_equipitem", "//Expansion=RDS_PRET2A",
+                                                   "ON=@Create", "   COLOR=0455", "   HITPOINTS={36 48}",
+                                                   "   RESCOLD=3", "   RESENERGY=3", "   RESFIRE=3",
+                                                   "   RESPHYSICAL=3", "   RESPOISON=3"};
+    QTest::newRow("Iron, a weapon with wood") << u"Iron"_qs << 98 << u"i_deed_anvil, i_deed_forge."_qs
+                                              << QStringList{"[ITEMDEF i_starfire_bardiche]"};
+}
+
+void TestCli::aMetalLikeAMaterial()
+{
+    QFETCH(QString, like);
+    QFETCH(int, items);
+    QFETCH(QString, leftOut);
+    QFETCH(QStringList, item);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    const CommandLine c = parsed({"generate", "metal", "--name", "Starfire", "--color", "0455", "--like", like,
+                                  "--server", "source-x", "--scripts", stockShard});
+    QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
+    const GenerateOutcome outcome = runGenerate(c.generate);
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(linesOf(outcome.error).size(), 1);
+    QVERIFY2(outcome.error.startsWith(u"kestrith generate: Left out of the items "_qs + like + u" makes, "_qs),
+             qPrintable(outcome.error));
+    QVERIFY2(outcome.error.contains(leftOut), qPrintable(outcome.error));
+
+    const QStringList lines = QString::fromUtf8(outcome.out).split(u"\r\n"_qs);
+    QVERIFY(!outcome.out.endsWith("\r\n"));
+    // The ore text first, exactly the ores' own.
+    QVERIFY(outcome.out.startsWith(built(oresEditor(), {}, Server::SourceX,
+                                         {{u"txtName"_qs, u"Starfire"_qs}, {u"txtColor"_qs, u"0455"_qs},
+                                          {u"txtColor_ingot"_qs, u"0455"_qs}})
+                                       .toUtf8() + "\r\n\r\n[ITEMDEF i_starfire_"));
+    const qsizetype sections = std::count_if(lines.cbegin(), lines.cend(),
+                                             [](const QString &l) { return l.startsWith(u"[ITEMDEF "); });
+    QCOMPARE(sections, items + 2);
+    for (const QString &line : lines)
+        if (line.startsWith(u"RESOURCES="))
+            QVERIFY2(!line.contains(u"i_ingot_gold") && !line.contains(u"i_ingot_iron"), qPrintable(line));
+    QVERIFY(!outcome.out.contains("DEFNAME=i_helm_closed") && !outcome.out.contains("DUPELIST"));
+    const qsizetype at = lines.indexOf(item.first());
+    QVERIFY2(at >= 0, qPrintable(item.first()));
+    if (item.size() > 1)
+        QCOMPARE(lines.mid(at, item.size() + 1), item + QStringList{QString()});
+}
+
+void TestCli::aMaterialTheShardHasNot()
+{
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    const GenerateOutcome outcome =
+        runGenerate(parsed({"generate", "metal", "--like", "Mithril", "--scripts", stockShard}).generate);
+    QCOMPARE(outcome.exitCode, 2);
+    QVERIFY(outcome.out.isEmpty());
+    QCOMPARE(outcome.error, u"kestrith generate: The shard's blacksmithing has no material \"Mithril\"; its materials "
+                            "are: Iron, Rusty, Old Copper, Dull Copper, Shadow, Copper, Rose, Bronze, Golden, Agapite, "
+                            "Silver, Verite, Valorite, Bloodrock, Blackrock, Mytheril.\n"_qs);
+}
 
 void TestCli::generateChecksAgainstTheShard_data()
 {

@@ -321,6 +321,15 @@ private slots:
         QCOMPARE(keyItems, expected);
         places.removeDuplicates();
         QCOMPARE(places.size(), 25);
+        // Kestrith's own items at the first places of their categories, as
+        // when the metal is hooked from one file (later ones need an expansion).
+        QMap<int, QList<int>> byCategory;
+        for (const QString &place : std::as_const(places))
+            byCategory[place.section(u'_', 3, 3).toInt()].append(place.section(u'_', 4, 4).toInt());
+        for (auto it = byCategory.begin(); it != byCategory.end(); ++it) {
+            std::sort(it->begin(), it->end());
+            QCOMPARE(it->last(), int(it->size()));
+        }
     }
 
     // What the shard already has decides the names and the number.
@@ -501,6 +510,25 @@ private slots:
         QVERIFY2(outcome.message.endsWith(u"The files written before it have their old text back."_qs),
                  qPrintable(outcome.message));
         QCOMPARE(differing(before, tree(m_shard)), QStringList());
+
+        // generate --hook: the shard's files as before, and the script it
+        // saved removed when it is new, or said to hold the new text.
+        const QString ember = m_shard + u"/custom/ember.scp"_qs;
+        const QStringList generate{u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"--server"_qs,
+                                   u"source-x"_qs, u"-o"_qs, ember, u"--hook"_qs, u"--scripts"_qs, m_shard};
+        GenerateOutcome failed = runGenerate(parseCommandLine(generate).generate);
+        QVERIFY2(failed.exitCode == 1, qPrintable(failed.error));
+        QVERIFY2(failed.error.contains(u"old text back"_qs), qPrintable(failed.error));
+        QVERIFY2(failed.error.endsWith(QDir::toNativeSeparators(ember) + u" was removed again: it did not exist before, "
+                                                                            "and nothing of it is hooked.\n"_qs),
+                 qPrintable(failed.error));
+        QCOMPARE(differing(before, tree(m_shard)), QStringList());
+        writeFile(ember, "// the user's own");
+        failed = runGenerate(parseCommandLine(generate).generate);
+        QCOMPARE(failed.exitCode, 1);
+        QVERIFY2(failed.error.endsWith(u"keeps the new script: its old text was replaced before the hook step.\n"_qs),
+                 qPrintable(failed.error));
+        QVERIFY(readFile(ember).startsWith("/////////////ORES SECTION"));
         if (geteuid() != 0)
             QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -559,6 +587,21 @@ private slots:
             << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"--server"_qs, u"source-x"_qs,
                            u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
             << 2 << u"`i_ore_fire` is already defined in custom/fire.scp:2"_qs << false;
+        QTest::newRow("generate --hook --weight")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"--server"_qs, u"source-x"_qs,
+                           u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--weight"_qs, u"3"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 0 << u"written: custom/ember.scp, "_qs + legacyMenus << true;
+        QTest::newRow("a weight too big, its limit said")
+            << QStringList{u"hook"_qs, u"FILE"_qs, u"--scripts"_qs, u"DIR"_qs, u"--weight"_qs, u"1000000"_qs} << 2
+            << u"--weight \"1000000\": write a number above 0 and at most 999999.9"_qs << false;
+        QTest::newRow("generate --hook, a weight too big")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--weight"_qs,
+                           u"1000000"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 2 << u"at most 999999.9"_qs << false;
+        QTest::newRow("generate --like --hook")
+            << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Starfire"_qs, u"--like"_qs, u"Golden"_qs,
+                           u"-o"_qs, u"DIR/custom/starfire.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
+            << 0 << u"written: custom/starfire.scp, "_qs + legacyMenus << true;
         QTest::newRow("generate --hook outside")
             << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"-o"_qs, u"OUTSIDE"_qs,
                            u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
@@ -601,6 +644,8 @@ private slots:
             QVERIFY(outcome.out.startsWith("--- a/custom/fire.scp\n+++ b/custom/fire.scp\n@@ -387,4 +387,116 @@\n"));
         if (arguments.contains(u"0.5"_qs))
             QVERIFY(readFile(fire).contains("RESOURCES=0.5 mr_fire\r\n"));
+        if (status == 0 && arguments.contains(u"3"_qs))
+            QVERIFY(readFile(m_shard + u"/custom/ember.scp"_qs).contains("RESOURCES=3.0 mr_ember\r\n"));
     }
 
     // The real program: the dry run's diff on standard output, and a failed

@@ -135,6 +135,12 @@ void Shell::chooseServer(Server server)
     rememberServer(server);
 }
 
+void Shell::chooseServerForRun(Server server)
+{
+    m_serverChosen = true;
+    setServer(server);
+}
+
 bool Shell::serverChosen() const
 {
     return m_serverChosen || serverRemembered();

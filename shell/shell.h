@@ -57,6 +57,8 @@ public:
     void setServer(Server server);
     // The user's choice: as setServer, and remembered for the next run.
     void chooseServer(Server server);
+    // A server given for this run only (--server): a choice, not remembered.
+    void chooseServerForRun(Server server);
     // Whether the server was ever chosen: in this run, or remembered.
     bool serverChosen() const;
 

@@ -9,6 +9,7 @@
 #include "shard/shardwatcher.h"
 #include "shardcopy.h"
 #include "shell/metalwindow.h"
+#include "shell/startup.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -314,6 +315,15 @@ void TestMetalWindow::shardServerIsNotTakenOverAChoice()
     QTRY_VERIFY(t.control<QComboBox>(Window::frmMetal, "cboLike")->count() > 1);
     QCOMPARE(t.shell.server(), Server::Sphere55i);
     QVERIFY(t.control<QLabel>(Window::frmMetal, "lblNote")->text().isEmpty());
+
+    // Nor over --server, given for one run.
+    m_settings.clear();
+    TestShell run;
+    startKestrith(run.shell, Server::Sphere55i, copy.stock);
+    waitForIndex(run);
+    run.shell.showWindow(Window::frmMetal);
+    QCOMPARE(run.shell.server(), Server::Sphere55i);
+    QVERIFY(!serverRemembered());
 }
 
 // With a shard, the metal is named for its custom/ folder, and the box after

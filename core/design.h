@@ -66,6 +66,7 @@ enum class Kind {
     SortedList,     // single selection, entries sorted
     Option,         // option button, one group per window
     CheckedOption,  // the option button selected when the window is created
+    DropDown,       // a list that opens from one line, one entry always chosen
 };
 
 struct Control

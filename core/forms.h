@@ -7,4 +7,5 @@
 namespace Design {
 const Form &mainMenuForm();
 const Form &scriptWindowForm();
+const Form &metalWindowForm();
 } // namespace Design

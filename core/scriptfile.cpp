@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -460,4 +463,118 @@ SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
     if (std::optional<SaveOutcome> outcome = writeAside(fileName, bytes, there))
         return *outcome;
     return writeInPlace(fileName, bytes);
+}
+
+QByteArray encodeScript(const QString &text, ScriptForm form)
+{
+    const QStringView end = form.lineEnd == ScriptForm::LineEnd::CrLf ? u"\r\n"
+                            : form.lineEnd == ScriptForm::LineEnd::Lf ? u"\n"
+                                                                      : u"\r";
+    QString lines;
+    lines.reserve(text.size());
+    bool latin1 = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            lines += end;
+            continue;
+        }
+        latin1 = latin1 && c.unicode() <= 0xff;
+        lines += c;
+    }
+    if (form.encoding == ScriptForm::Encoding::Latin1 && latin1)
+        return lines.toLatin1();
+    // Half a surrogate pair is U+FFFD, as the window's own save writes it.
+    return QStringEncoder(QStringEncoder::Utf8)(lines);
+}
+
+OpenedScript openScript(const QString &fileName)
+{
+    OpenedScript opened;
+    opened.path = absolutePath(fileName);
+    const auto refuse = [&](const QString &reason) {
+        opened.message = Texts::tr("Could not open \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
+        return opened;
+    };
+    const auto tooBig = [&](qint64 size) {
+        return refuse(Texts::tr("It is %1 MB, and a script Kestrith opens is at most %2 MB.")
+                          .arg(QString::number(double(size) / (1024 * 1024), 'f', 1))
+                          .arg(largestOpenedScript / (1024 * 1024)));
+    };
+    if (fileName.isEmpty())
+        return refuse(Texts::tr("No file name was given."));
+
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Looked at before it is opened, and opened without waiting, so that a
+    // pipe put in its place meanwhile cannot hold the window: what is read is
+    // checked again once open.
+    struct stat st{};
+    const QByteArray name = QFile::encodeName(fileName);
+    if (::stat(name.constData(), &st) != 0)
+        return refuse(errno == ENOENT ? Texts::tr("There is no such file.") : systemError());
+    const auto kindProblem = [&](const struct stat &s) -> QString {
+        if (S_ISDIR(s.st_mode))
+            return Texts::tr("It is a folder, not a file.");
+        if (!S_ISREG(s.st_mode))
+            return Texts::tr("It is a device or a pipe, not a file.");
+        return {};
+    };
+    if (const QString problem = kindProblem(st); !problem.isEmpty())
+        return refuse(problem);
+    if (st.st_size > largestOpenedScript)
+        return tooBig(st.st_size);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(errno == EACCES ? Texts::tr("You may not read it.") : systemError());
+    if (::fstat(fd, &st) != 0 || !kindProblem(st).isEmpty()) {
+        const QString problem = kindProblem(st);
+        ::close(fd);
+        return refuse(problem.isEmpty() ? systemError() : problem);
+    }
+    // Back to blocking reads, now that it is known to be a file.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    opened.stamp = stampFrom(st);
+#else
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return refuse(Texts::tr("There is no such file."));
+    if (info.isDir())
+        return refuse(Texts::tr("It is a folder, not a file."));
+    if (!info.isFile())
+        return refuse(Texts::tr("It is a device or a pipe, not a file."));
+    if (info.size() > largestOpenedScript)
+        return tooBig(info.size());
+    file.setFileName(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    opened.stamp = stampOf(fileName);
+#endif
+    // It may have grown since it was looked at.
+    const QByteArray bytes = file.read(largestOpenedScript + 1);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    if (bytes.size() > largestOpenedScript)
+        return tooBig(bytes.size());
+
+    // A byte order mark is kept as a character, so that it is written back.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        text = QString::fromLatin1(bytes);
+        opened.form.encoding = ScriptForm::Encoding::Latin1;
+    }
+    const auto end = std::find_if(bytes.cbegin(), bytes.cend(), [](char c) { return c == '\r' || c == '\n'; });
+    if (end != bytes.cend() && *end == '\n')
+        opened.form.lineEnd = ScriptForm::LineEnd::Lf;
+    else if (end != bytes.cend() && (end + 1 == bytes.cend() || end[1] != '\n'))
+        opened.form.lineEnd = ScriptForm::LineEnd::Cr;
+    opened.text = std::move(text);
+    return opened;
 }

@@ -55,3 +55,37 @@ SaveOutcome saveScript(const QString &fileName, const QString &text);
 // The same save for bytes that are already encoded: a file of the shard
 // edited in place keeps its own encoding, whatever it is.
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes);
+
+// How a script file spells its text: the encoding and the line end it was
+// read with, so that a save writes it back the same way.
+struct ScriptForm
+{
+    enum class Encoding { Utf8, Latin1 };
+    enum class LineEnd { CrLf, Lf, Cr };
+    Encoding encoding = Encoding::Utf8;
+    LineEnd lineEnd = LineEnd::CrLf;
+    friend bool operator==(const ScriptForm &, const ScriptForm &) = default;
+};
+
+// text's bytes in form. Every line end in text (CR LF, LF, CR, U+2028 and
+// U+2029) is written as form's. A text Latin-1 cannot spell is written as
+// UTF-8 whole, rather than lose characters.
+QByteArray encodeScript(const QString &text, ScriptForm form);
+
+// The largest script Open reads.
+constexpr qint64 largestOpenedScript = 50LL * 1024 * 1024;
+
+struct OpenedScript
+{
+    std::optional<QString> text; // nothing when refused
+    ScriptForm form;             // as the file spells it
+    QString path;                // the full path
+    QString message;             // why it was refused, in words a user can act on
+    std::optional<FileStamp> stamp;
+};
+
+// Reads a script file as it is: UTF-8, or Latin-1 when its bytes are not
+// valid UTF-8; its line end is the first one in it (CR LF when it has none).
+// A folder, a device, a pipe or a file over largestOpenedScript is refused
+// before it is read.
+OpenedScript openScript(const QString &fileName);

@@ -86,6 +86,11 @@ Server rememberedServer()
     return defaultServer;
 }
 
+bool serverRemembered()
+{
+    return storeReadable() && Store().contains(serverKey);
+}
+
 bool rememberServer(Server server)
 {
     if (!settingsNotKept().isEmpty())

@@ -10,6 +10,8 @@
 #include <QString>
 
 Server rememberedServer();
+// Whether a server was ever chosen (and kept) in an earlier run or this one.
+bool serverRemembered();
 // False when the choice could not be kept for the next run.
 bool rememberServer(Server server);
 

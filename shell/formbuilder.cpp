@@ -6,6 +6,7 @@
 #include "singlelinefield.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -193,6 +194,8 @@ QWidget *createControl(const Control &c, QWidget *parent)
         setColour(option, QPalette::WindowText, c.colour);
         return option;
     }
+    case Kind::DropDown:
+        return new QComboBox(parent);
     }
     Q_UNREACHABLE();
 }

@@ -2,7 +2,6 @@
 
 #include "core/forms.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 MainMenu::MainMenu(Shell &shell) : FormWindow(Design::mainMenuForm()), m_shell(shell)
@@ -31,12 +30,8 @@ void MainMenu::cmdSwords_Click() { openEditor(Window::frmSwords); }
 void MainMenu::cmdAxe_Click() { openEditor(Window::frmAxes); }
 void MainMenu::cmdOres_Click() { openEditor(Window::frmOres); }
 
-void MainMenu::cmdOther_Click()
-{
-    QMessageBox box(QMessageBox::Information, tr("Coming Soon!"), tr("Under Construction!"),
-                    QMessageBox::Ok, this);
-    box.exec();
-}
+// The one button the menu kept for more: a whole metal at once.
+void MainMenu::cmdOther_Click() { openEditor(Window::frmMetal); }
 
 void MainMenu::cmdQuit_Click()
 {

@@ -80,9 +80,13 @@ struct ScriptWindow::History
     {
         QString before; // the document's raw text before, hand edits included
         QString after;  // and after
+        ScriptForm formBefore = {}, formAfter = {}; // how a save spells each
     };
     std::map<quint64, Step> steps;
     quint64 next = 0;
+    // How a save spells the text now: a step undone or redone brings back
+    // its own.
+    ScriptForm form;
 };
 
 class ScriptWindow::HistoryMark : public QAbstractUndoItem
@@ -97,10 +101,17 @@ public:
         if (const auto history = m_history.lock())
             history->steps.erase(m_step);
     }
-    void undo() override {}
-    void redo() override {}
+    void undo() override { setForm(&History::Step::formBefore); }
+    void redo() override { setForm(&History::Step::formAfter); }
 
 private:
+    void setForm(ScriptForm History::Step::*which)
+    {
+        if (const auto history = m_history.lock())
+            if (const auto step = history->steps.find(m_step); step != history->steps.end())
+                history->form = step->second.*which;
+    }
+
     std::weak_ptr<History> m_history;
     quint64 m_step;
 };
@@ -124,6 +135,9 @@ ScriptWindow::ScriptWindow(Shell &shell)
     auto *saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setAutoRepeat(false);
     connect(saveKey, &QShortcut::activated, this, &ScriptWindow::cmdSave_Click);
+    auto *openKey = new QShortcut(QKeySequence::Open, this);
+    openKey->setAutoRepeat(false);
+    connect(openKey, &QShortcut::activated, this, &ScriptWindow::openScript);
 
     // The text's own menu (right button, the menu key or Shift+F10) also
     // chooses the server the editors write for.
@@ -171,6 +185,11 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
     menu->setObjectName(QStringLiteral("scriptMenu"));
+    menu->addSeparator();
+    QAction *open = menu->addAction(tr("Open…"), this, &ScriptWindow::openScript);
+    open->setObjectName(u"actOpen"_qs);
+    open->setShortcut(QKeySequence::Open); // shown; the window's own shortcut takes the key
+    open->setShortcutContext(Qt::WidgetShortcut);
     menu->addSeparator();
     QMenu *servers = menu->addMenu(tr("Server"));
     servers->setObjectName(QStringLiteral("serverMenu"));
@@ -235,8 +254,16 @@ QString ScriptWindow::scriptText() const
     return text;
 }
 
+ScriptForm ScriptWindow::scriptForm() const
+{
+    return m_history->form;
+}
+
 QByteArray ScriptWindow::scriptBytes() const
 {
+    // A file opened keeps its own encoding and line ends.
+    if (m_history->form != ScriptForm{})
+        return encodeScript(scriptText(), m_history->form);
 #ifdef Q_OS_UNIX
     // As scriptText() encodes (the system's encoding is UTF-8), without its
     // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
@@ -271,10 +298,10 @@ QByteArray ScriptWindow::scriptBytes() const
 #endif
 }
 
-void ScriptWindow::setScriptText(const QString &text)
+void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
     m_highlighter->showNextChangeFromStart();
-    replaceText(text);
+    replaceText(text, form);
     keepRecentTexts();
     // Like a fresh text: read from the top.
     auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
@@ -283,14 +310,15 @@ void ScriptWindow::setScriptText(const QString &text)
     m_marks->checkNow();
 }
 
-void ScriptWindow::replaceText(const QString &text)
+void ScriptWindow::replaceText(const QString &text, ScriptForm form)
 {
     // setPlainText() would empty the undo stack; a replacement through a
     // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
     // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
     // shown is what a save writes.
     QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    History::Step step{document->toRawText(), {}};
+    History::Step step{document->toRawText(), {}, m_history->form, form};
+    m_history->form = form;
     if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
         step.before = m_history->steps.rbegin()->second.after; // one copy, shared
     QTextCursor cursor(document);
@@ -321,6 +349,7 @@ void ScriptWindow::keepRecentTexts()
     // before the oldest kept step is the new start.
     QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
     document->setPlainText(kept.constFirst().before);
+    m_history->form = kept.constFirst().formBefore;
     QTextCursor cursor(document);
     // Then each kept text again as one step; hand edits between two become
     // one step of their own.
@@ -331,13 +360,21 @@ void ScriptWindow::keepRecentTexts()
             cursor.insertText(step.before);
             cursor.endEditBlock();
         }
-        replaceText(step.after);
+        replaceText(step.after, step.formAfter);
     }
 }
 
 SaveOutcome ScriptWindow::save(const QString &fileName)
 {
     const QByteArray text = scriptBytes();
+    // A folder of the shard's own that is not there yet, such as the custom/
+    // a stock pack leaves out, is made: the metal window names files there.
+    if (const QString shard = m_shell.shard().folder(); !shard.isEmpty() && !isWildcardName(fileName)) {
+        const QFileInfo folder(QFileInfo(fileName).absolutePath());
+        const QString parent = QFileInfo(folder.absolutePath()).canonicalFilePath();
+        if (!folder.exists() && !parent.isEmpty() && parent == QFileInfo(shard).canonicalFilePath())
+            QDir().mkdir(folder.absoluteFilePath());
+    }
     const SaveOutcome outcome = saveScriptBytes(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
@@ -399,13 +436,60 @@ void ScriptWindow::hookIntoShard()
     m_shell.shard().checkNow();
     // The hook appended sections to the file: the window shows the file as it
     // now is, or the next save would write over them.
-    QFile file(m_savedPath);
-    if (!file.open(QIODevice::ReadOnly))
+    const OpenedScript opened = ::openScript(m_savedPath);
+    if (!opened.text)
         return;
-    setScriptText(QString::fromLocal8Bit(file.readAll()));
+    setScriptText(*opened.text, opened.form);
     m_savedText = scriptBytes();
-    if (const std::optional<FileStamp> stamp = stampOf(m_savedPath))
-        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *stamp);
+    if (opened.stamp)
+        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *opened.stamp);
+}
+
+void ScriptWindow::setFileName(const QString &fileName)
+{
+    control<QLineEdit>(QStringLiteral("txtName"))->setText(QDir::toNativeSeparators(fileName));
+    updateMarks();
+}
+
+void ScriptWindow::openScript()
+{
+    QFileDialog dialog(this, tr("Open script"));
+    dialog.setObjectName(u"dlgOpen"_qs);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(tr("Sphere scripts (*.scp)"));
+    QString start = m_lastFolder;
+    if (start.isEmpty())
+        start = m_shell.shard().folder();
+    dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openFile(dialog.selectedFiles().constFirst());
+}
+
+bool ScriptWindow::openFile(const QString &fileName)
+{
+    const OpenedScript opened = ::openScript(fileName);
+    if (!opened.text) {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("Open failed"));
+        box.setText(opened.message);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+        return false;
+    }
+    // The name first, so that the text is checked at once as that file.
+    setFileName(fileName);
+    setScriptText(*opened.text, opened.form);
+    // As if this run had saved it: Save writes it back without asking, and
+    // it may be hooked into the shard it lies in.
+    const QFileInfo info(opened.path);
+    m_known.insert(info.canonicalFilePath(), opened.stamp.value_or(FileStamp{}));
+    m_lastFolder = info.absolutePath();
+    m_savedPath = opened.path;
+    m_savedText = scriptBytes();
+    return true;
 }
 
 std::optional<QString> ScriptWindow::chooseFile()
@@ -477,6 +561,7 @@ void ScriptWindow::cmdSave_Click()
 
     const SaveOutcome outcome = save(fileName);
     QMessageBox box(this);
+    QPushButton *hook = nullptr;
     if (outcome.saved) {
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(tr("Great!"));
@@ -487,6 +572,9 @@ void ScriptWindow::cmdSave_Click()
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
         box.setInformativeText(where);
+        // A whole metal is made to be hooked in.
+        if (m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
+            hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));
@@ -494,8 +582,10 @@ void ScriptWindow::cmdSave_Click()
         if (!outcome.path.isEmpty())
             box.setInformativeText(shownPath(outcome.path, box));
     }
-    box.setStandardButtons(QMessageBox::Ok);
+    box.addButton(QMessageBox::Ok);
     box.exec();
+    if (hook && box.clickedButton() == hook)
+        hookIntoShard();
 }
 
 void ScriptWindow::cmdClose_Click()

@@ -29,8 +29,10 @@ public:
     // Replaces the whole text as one step the user can undo. Every change of
     // the text that does not come from the user goes through here. The undo
     // history keeps the last keptTexts of these texts (and each text edited by
-    // hand before one); older steps are let go.
-    void setScriptText(const QString &text);
+    // hand before one); older steps are let go. form is how a save spells
+    // the text (the encoding and line ends of a file it came from); Ctrl+Z
+    // brings back the form of the text before.
+    void setScriptText(const QString &text, ScriptForm form = {});
     static constexpr int keptTexts = 100;
 
     // What Save does once the name is settled: writes the text and remembers
@@ -45,6 +47,19 @@ public:
     // What the shard check finds in the text, were it saved as fileName;
     // nothing without a shard folder.
     QList<Finding> findings(const QString &fileName);
+
+    // Names the file the next Save writes, as if typed.
+    void setFileName(const QString &fileName);
+
+    // "Open…" (Ctrl+O): a script file into the window, as one step Ctrl+Z
+    // takes back, named for the next Save, which writes it in its own
+    // encoding and line ends. openFile() does it without the dialog; a file
+    // that cannot be opened is said in a box and changes nothing.
+    void openScript();
+    bool openFile(const QString &fileName);
+    // How a save spells the text: as the file opened spelt it, else UTF-8
+    // with CR LF.
+    ScriptForm scriptForm() const;
 
     // The shard entries of the text's menu.
     void chooseShardFolder();
@@ -68,7 +83,7 @@ private:
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 
-    void replaceText(const QString &text);
+    void replaceText(const QString &text, ScriptForm form);
     void keepRecentTexts();
 
     Shell &m_shell;

@@ -5,6 +5,7 @@
 #include "editorwindow.h"
 #include "generators/editors.h"
 #include "mainmenu.h"
+#include "metalwindow.h"
 #include "scriptwindow.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,8 @@ std::unique_ptr<FormWindow> Shell::create(Window which)
         return std::make_unique<EditorWindow>(*this, which, axesEditor());
     case Window::frmCode:
         return std::make_unique<ScriptWindow>(*this);
+    case Window::frmMetal:
+        return std::make_unique<MetalWindow>(*this);
     }
     Q_UNREACHABLE();
 }
@@ -89,31 +92,65 @@ void Shell::setGeneratedScript(Window editor, const QString &text)
     scriptWindow()->setScriptText(text);
     // What the window shows, as it will compare later, and the name it was
     // written under, for the check before a save.
-    const auto *from = static_cast<const EditorWindow *>(window(editor));
-    m_generated = Generated{editor, scriptWindow()->scriptText(), from->inputs().fields.value(u"txtName"_qs)};
+    m_generated = Generated{editor, scriptWindow()->scriptText(), typedName(editor)};
     scriptWindow()->updateMarks(); // under the name it was written with
+}
+
+QString Shell::typedName(Window editor)
+{
+    if (editor == Window::frmMetal)
+        return metalWindow()->request(m_server).name;
+    return static_cast<const EditorWindow *>(window(editor))->inputs().fields.value(u"txtName"_qs);
+}
+
+std::optional<QString> Shell::regenerated(Window editor, Server server)
+{
+    if (editor == Window::frmMetal)
+        return metalWindow()->script(server).text;
+    return static_cast<const EditorWindow *>(window(editor))->script(server);
+}
+
+bool Shell::showsGeneratedBy(Window editor)
+{
+    return m_generated && m_generated->editor == editor && isCreated(Window::frmCode)
+           && scriptWindow()->scriptText() == m_generated->text;
 }
 
 void Shell::setServer(Server server)
 {
     m_server = server;
+    if (isCreated(Window::frmMetal))
+        metalWindow()->showServer();
     if (!m_generated || !isCreated(Window::frmCode) || scriptWindow()->scriptText() != m_generated->text)
         return;
     // From the same editor's values as they are now.
-    const auto *editor = static_cast<const EditorWindow *>(window(m_generated->editor));
-    if (const std::optional<QString> text = editor->script(server))
+    if (const std::optional<QString> text = regenerated(m_generated->editor, server))
         setGeneratedScript(m_generated->editor, *text);
 }
 
 void Shell::chooseServer(Server server)
 {
+    m_serverChosen = true;
     setServer(server);
     rememberServer(server);
+}
+
+void Shell::chooseServerForRun(Server server)
+{
+    m_serverChosen = true;
+    setServer(server);
+}
+
+bool Shell::serverChosen() const
+{
+    return m_serverChosen || serverRemembered();
 }
 
 void Shell::setScriptsFolder(const QString &folder)
 {
     m_shard->setFolder(folder);
+    if (isCreated(Window::frmMetal))
+        metalWindow()->showShard();
 }
 
 bool Shell::chooseScriptsFolder(const QString &folder)
@@ -132,4 +169,9 @@ QString Shell::generatedName()
 ScriptWindow *Shell::scriptWindow()
 {
     return static_cast<ScriptWindow *>(window(Window::frmCode));
+}
+
+MetalWindow *Shell::metalWindow()
+{
+    return static_cast<MetalWindow *>(window(Window::frmMetal));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-// Kestrith's shell. Seven windows, each a single instance known by its name:
-// the main menu, five editors and the script window. A window is created the
+// Kestrith's shell. Eight windows, each a single instance known by its name:
+// the main menu, five editors, the whole-metal window and the script window. A window is created the
 // first time it is shown or hidden and lives until the program ends; hiding
 // keeps everything in it. The main menu and the editors take turns (a menu
 // button hides the menu, then shows its editor; "I'm finished here!" does the
-// reverse), while the script window is shown and hidden on its own.
+// reverse; the metal window takes its turn like an editor), while the script
+// window is shown and hidden on its own.
 
 #include "core/server.h"
 
@@ -17,10 +18,11 @@
 #include <optional>
 
 class FormWindow;
+class MetalWindow;
 class ScriptWindow;
 class ShardWatcher;
 
-enum class Window { frmChoice, frmArmors, frmOres, frmBow, frmSwords, frmAxes, frmCode };
+enum class Window { frmChoice, frmArmors, frmOres, frmBow, frmSwords, frmAxes, frmCode, frmMetal };
 
 class Shell
 {
@@ -39,10 +41,14 @@ public:
     void endProgram();
 
     ScriptWindow *scriptWindow();
+    MetalWindow *metalWindow();
 
-    // Puts the text an editor generated into the script window, and keeps
-    // in mind who wrote it for a change of server.
+    // Puts the text an editor (or the metal window) generated into the
+    // script window, and keeps in mind who wrote it for a change of server.
     void setGeneratedScript(Window editor, const QString &text);
+    // Whether the script window's text is still exactly what editor last
+    // generated.
+    bool showsGeneratedBy(Window editor);
 
     // The server the editors write for. A change rewrites the script
     // window's text for the new server when it is still exactly what the
@@ -51,6 +57,10 @@ public:
     void setServer(Server server);
     // The user's choice: as setServer, and remembered for the next run.
     void chooseServer(Server server);
+    // A server given for this run only (--server): a choice, not remembered.
+    void chooseServerForRun(Server server);
+    // Whether the server was ever chosen: in this run, or remembered.
+    bool serverChosen() const;
 
     // The shard's scripts folder the script window checks against; read
     // off the user-interface thread, and again when its files change.
@@ -67,11 +77,15 @@ public:
 private:
     std::unique_ptr<FormWindow> create(Window which);
 
-    static constexpr std::size_t windowCount = 7;
+    QString typedName(Window editor);
+    std::optional<QString> regenerated(Window editor, Server server);
+
+    static constexpr std::size_t windowCount = 8;
     std::array<std::unique_ptr<FormWindow>, windowCount> m_windows;
     std::array<bool, windowCount> m_placed{};
     std::function<void()> m_endProgram;
     Server m_server = defaultServer;
+    bool m_serverChosen = false;
     std::unique_ptr<ShardWatcher> m_shard;
     struct Generated
     {

@@ -54,7 +54,10 @@ void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QSt
     // "&Quit", "X" or the main menu's close box.
     QApplication::setQuitOnLastWindowClosed(false);
     sayMissingFonts();
-    shell.setServer(server.value_or(rememberedServer()));
+    if (server)
+        shell.chooseServerForRun(*server);
+    else
+        shell.setServer(rememberedServer());
     shell.setScriptsFolder(scripts.value_or(rememberedScriptsFolder()));
     shell.showWindow(Window::frmChoice);
 }

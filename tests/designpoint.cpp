@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
 
     const Design::Form *form = nullptr;
     const Family *family = nullptr;
-    for (const Design::Form *f : {&Design::mainMenuForm(), &Design::scriptWindowForm()})
+    for (const Design::Form *f : {&Design::mainMenuForm(), &Design::scriptWindowForm(), &Design::metalWindowForm()})
         if (f->name == formName)
             form = f;
     for (const Editor *e : {&oresEditor(), &armorsEditor(), &swordsEditor(), &axesEditor(), &bowEditor()})

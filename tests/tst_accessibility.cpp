@@ -23,7 +23,7 @@ namespace {
 const QList<std::pair<const char *, Window>> allWindows = {
     {"frmChoice", Window::frmChoice}, {"frmCode", Window::frmCode},     {"frmOres", Window::frmOres},
     {"frmArmors", Window::frmArmors}, {"frmSwords", Window::frmSwords}, {"frmAxes", Window::frmAxes},
-    {"frmBow", Window::frmBow},
+    {"frmBow", Window::frmBow},       {"frmMetal", Window::frmMetal},
 };
 
 QString accessibleName(QObject *o)
@@ -179,6 +179,7 @@ void TestAccessibility::windowsNamed_data()
     QTest::newRow("frmSwords") << Window::frmSwords << u"Kestrith — Swords"_qs;
     QTest::newRow("frmAxes") << Window::frmAxes << u"Kestrith — Axes"_qs;
     QTest::newRow("frmBow") << Window::frmBow << u"Kestrith — Bows"_qs;
+    QTest::newRow("frmMetal") << Window::frmMetal << u"Kestrith — Whole metal"_qs;
 }
 
 void TestAccessibility::windowsNamed()
@@ -219,9 +220,10 @@ void TestAccessibility::everyControlNamed()
     }
 
     for (const Control &field : form.controls) {
-        if (field.kind != Kind::TextBox)
+        if (field.kind != Kind::TextBox && field.kind != Kind::DropDown)
             continue;
         // The label beside the field is the one a screen reader relates it to.
+        // (A drop-down list is read out by its entry, with its label beside.)
         const Control *label = labelBeside(form, field);
         if (!label)
             continue; // the script window's file name has no label
@@ -229,7 +231,7 @@ void TestAccessibility::everyControlNamed()
         const auto labels = iface->relations(QAccessible::Label);
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), w->control(label->name));
-        if (w->control(field.name)->accessibleName().isEmpty())
+        if (field.kind == Kind::TextBox && w->control(field.name)->accessibleName().isEmpty())
             QCOMPARE(iface->text(QAccessible::Name), label->text);
     }
 
@@ -269,6 +271,13 @@ void TestAccessibility::namesOfTheirOwn_data()
     QTest::newRow("armor list") << Window::frmArmors << u"List1"_qs << u"Armor piece"_qs;
     QTest::newRow("sword list") << Window::frmSwords << u"List1"_qs << u"Sword kind"_qs;
     QTest::newRow("axe list") << Window::frmAxes << u"List1"_qs << u"Axe kind"_qs;
+    // The metal window's fields, each named after the label beside it.
+    QTest::newRow("metal name") << Window::frmMetal << u"txtName"_qs << u"Name"_qs;
+    QTest::newRow("metal colour") << Window::frmMetal << u"txtColor"_qs << u"Colour"_qs;
+    QTest::newRow("metal ore colour") << Window::frmMetal << u"txtColor_ore"_qs << u"Ore colour"_qs;
+    QTest::newRow("metal ingot colour") << Window::frmMetal << u"txtColor_ingot"_qs << u"Ingot colour"_qs;
+    QTest::newRow("metal shard folder") << Window::frmMetal << u"txtFolder"_qs << u"Shard folder"_qs;
+    QTest::newRow("metal generate") << Window::frmMetal << u"cmdGenerate"_qs << u"Generate Script"_qs;
 }
 
 void TestAccessibility::namesOfTheirOwn()

@@ -34,7 +34,6 @@ private slots:
     void menuButtonOpensItsEditor();
     void editorKeepsWhatWasTyped();
     void scriptWindowStandsApartFromNavigation();
-    void otherShowsItsBoxAndChangesNothing();
     void quitAndXEndTheProgram();
     void closeBoxesNeverLeaveNoWindow();
     void accessKeys();
@@ -66,6 +65,7 @@ void TestNavigation::menuButtonOpensItsEditor_data()
     QTest::newRow("swords") << "cmdSwords" << Window::frmSwords;
     QTest::newRow("axe") << "cmdAxe" << Window::frmAxes;
     QTest::newRow("ores") << "cmdOres" << Window::frmOres;
+    QTest::newRow("other: the whole metal") << "cmdOther" << Window::frmMetal;
 }
 
 void TestNavigation::menuButtonOpensItsEditor()
@@ -137,25 +137,6 @@ void TestNavigation::scriptWindowStandsApartFromNavigation()
     QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), u"fire.scp"_qs);
 }
 
-void TestNavigation::otherShowsItsBoxAndChangesNothing()
-{
-    TestShell t;
-    t.shell.showWindow(Window::frmChoice);
-    bool menuShownMeanwhile = false;
-    const SeenBox box = clickExpectingBox(t.control<QAbstractButton>(Window::frmChoice, "cmdOther"),
-                                          [&] { menuShownMeanwhile = t.isShown(Window::frmChoice); });
-    QVERIFY(box.shown);
-    QCOMPARE(box.title, u"Coming Soon!"_qs);
-    QCOMPARE(box.text, u"Under Construction!"_qs);
-    QCOMPARE(box.icon, QMessageBox::Information);
-    QCOMPARE(box.buttons, QList{QMessageBox::Ok});
-    QVERIFY(menuShownMeanwhile);
-    QVERIFY(t.isShown(Window::frmChoice));
-    for (Window w : editors)
-        QVERIFY(!t.shell.isCreated(w));
-    QCOMPARE(t.ends, 0);
-}
-
 void TestNavigation::quitAndXEndTheProgram()
 {
     {
@@ -165,7 +146,8 @@ void TestNavigation::quitAndXEndTheProgram()
         QCOMPARE(t.ends, 1);
         QVERIFY(!t.isShown(Window::frmChoice));
     }
-    for (Window editor : editors) {
+    for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
+                          Window::frmMetal}) {
         TestShell t;
         t.shell.showWindow(Window::frmChoice);
         t.shell.hideWindow(Window::frmChoice);
@@ -232,7 +214,7 @@ void TestNavigation::windowsOpenCentredThenWhereTheyWereLeft()
     TestShell t;
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     for (Window w : {Window::frmChoice, Window::frmArmors, Window::frmOres, Window::frmSwords, Window::frmAxes,
-                     Window::frmCode}) {
+                     Window::frmCode, Window::frmMetal}) {
         t.shell.showWindow(w);
         // Centred within the width of a window frame.
         const QPoint offset = t.shell.window(w)->geometry().center() - screenCentre;

@@ -7,6 +7,8 @@
 
 #include "core/scriptfile.h"
 
+Q_DECLARE_METATYPE(ScriptForm)
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -404,6 +406,12 @@ private slots:
     void saveDialogStartsWhereTheLastSaveWent();
     void saveDialogsOwnQuestionCounts();
     void ctrlSSaves();
+    void openedAndSavedUnchangedIsTheSameBytes_data();
+    void openedAndSavedUnchangedIsTheSameBytes();
+    void editsOfAnOpenedFileKeepItsForm();
+    void openRefusesWhatIsNoScript_data();
+    void openRefusesWhatIsNoScript();
+    void ctrlOOpensTheDialog();
 
 private:
     // Presses Save with name in txtName, agrees if asked whether to replace
@@ -1161,6 +1169,161 @@ void TestSave::ctrlSSaves()
     QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=fire"));
     QCOMPARE(t.script(), u"NAME=fire"_qs); // the key typed nothing
     QCOMPARE(nameField->text(), u"fire.scp"_qs);
+}
+
+void TestSave::openedAndSavedUnchangedIsTheSameBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<ScriptForm>("form");
+    const ScriptForm crlf, lf{ScriptForm::Encoding::Utf8, ScriptForm::LineEnd::Lf};
+    const ScriptForm latin1{ScriptForm::Encoding::Latin1, ScriptForm::LineEnd::CrLf};
+    QTest::newRow("CR LF") << QByteArray("[ITEMDEF i_fire]\r\nNAME=fire\r\n") << crlf;
+    QTest::newRow("LF") << QByteArray("[ITEMDEF i_fire]\nNAME=fire\n\n") << lf;
+    QTest::newRow("Latin-1") << QByteArray("[ITEMDEF i_fire]\r\nNAME=\xe9p\xe9" "e\r\n") << latin1;
+    QTest::newRow("Latin-1, LF") << QByteArray("NAME=\xe9p\xe9" "e\nVALUE=1\n")
+                                 << ScriptForm{ScriptForm::Encoding::Latin1, ScriptForm::LineEnd::Lf};
+    QTest::newRow("no last line end") << QByteArray("[ITEMDEF i_fire]\r\nNAME=fire") << crlf;
+    QTest::newRow("UTF-8 with a mark") << QByteArray("\xef\xbb\xbfNAME=\xc3\xa9p\xc3\xa9" "e\r\n") << crlf;
+    QTest::newRow("CR alone") << QByteArray("NAME=fire\rVALUE=1\r")
+                              << ScriptForm{ScriptForm::Encoding::Utf8, ScriptForm::LineEnd::Cr};
+    QTest::newRow("empty") << QByteArray() << crlf;
+}
+
+// What Save writes of a file opened and left as it was is that file.
+void TestSave::openedAndSavedUnchangedIsTheSameBytes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(ScriptForm, form);
+    writeFile(u"old.scp"_qs, bytes);
+    TestShell t;
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    QVERIFY(t.shell.scriptWindow()->openFile(u"old.scp"_qs));
+    QCOMPARE(t.shell.scriptWindow()->scriptForm(), form);
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    QCOMPARE(nameField->text(), u"old.scp"_qs);
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), bytes);
+
+    // Saved back without a question: it is the file opened.
+    int asked = 0;
+    const SeenBox box = save(t, nameField->text(), {}, &asked);
+    QCOMPARE(box.title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
+    QCOMPARE(readFile(u"old.scp"_qs), bytes);
+
+    // The ore text it replaced is one Ctrl+Z away, written as before; Redo
+    // brings the file's form back with its text.
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(t.script().startsWith(u"/////////////ORES SECTION"_qs));
+    QCOMPARE(t.shell.scriptWindow()->scriptForm(), ScriptForm{});
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), t.script().toUtf8());
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), bytes);
+}
+
+// Lines typed into an opened file take its line end and its encoding; a
+// character Latin-1 has no byte for makes the whole file UTF-8, losing none.
+void TestSave::editsOfAnOpenedFileKeepItsForm()
+{
+    writeFile(u"lf.scp"_qs, "NAME=\xe9p\xe9" "e\nVALUE=1");
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(t.shell.scriptWindow()->openFile(u"lf.scp"_qs));
+    QTest::keyClick(t.scriptBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Return);
+    t.scriptBox()->insertPlainText(u"WEIGHT=\u00bd"_qs); // no key types it
+    QCOMPARE(save(t, u"lf.scp"_qs).title, u"Great!"_qs);
+    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xe9p\xe9" "e\nVALUE=1\nWEIGHT=\xbd"));
+
+    t.scriptBox()->insertPlainText(u" \u2248"_qs);
+    QCOMPARE(save(t, u"lf.scp"_qs).title, u"Great!"_qs);
+    QCOMPARE(readFile(u"lf.scp"_qs), QByteArray("NAME=\xc3\xa9p\xc3\xa9" "e\nVALUE=1\nWEIGHT=\xc2\xbd \xe2\x89\x88"));
+
+    // A generated text is the window's own again: UTF-8 with CR LF.
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    QCOMPARE(t.shell.scriptWindow()->scriptForm(), ScriptForm{});
+    QVERIFY(t.shell.scriptWindow()->scriptBytes().contains("\r\n"));
+}
+
+void TestSave::openRefusesWhatIsNoScript_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << u"none.scp"_qs << u"There is no such file."_qs;
+    QTest::newRow("folder") << u"folder.scp"_qs << u"It is a folder, not a file."_qs;
+    QTest::newRow("FIFO") << u"fifo.scp"_qs << u"It is a device or a pipe, not a file."_qs;
+    QTest::newRow("device") << u"/dev/null"_qs << u"It is a device or a pipe, not a file."_qs;
+    QTest::newRow("over 50 MB") << u"big.scp"_qs << u"It is 50.0 MB, and a script Kestrith opens is at most 50 MB."_qs;
+}
+
+// Refused with the reason, before anything is read: the window keeps its
+// text, its name and its way of saving.
+void TestSave::openRefusesWhatIsNoScript()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir().mkdir(u"folder.scp"_qs));
+    QCOMPARE(::mkfifo("fifo.scp", 0600), 0);
+    {
+        QFile big(u"big.scp"_qs);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(largestOpenedScript + 1)); // sparse: no 50 MB written
+    }
+    TestShell t;
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    const QByteArray before = t.shell.scriptWindow()->scriptBytes();
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    SeenBox box;
+    bool opened = true;
+    QCOMPARE(answeringModals([&] { opened = t.shell.scriptWindow()->openFile(name); }, {pressOnBox(box)}), 1);
+    QVERIFY(!opened);
+    QCOMPARE(box.title, u"Open failed"_qs);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.text, u"Could not open \"%1\": %2"_qs.arg(name, reason));
+    QCOMPARE(t.shell.scriptWindow()->scriptBytes(), before);
+    QCOMPARE(nameField->text(), u"*.scp"_qs);
+    QCOMPARE(t.shell.scriptWindow()->scriptForm(), ScriptForm{});
+}
+
+// Ctrl+O, or "Open…" in the text's menu, asks for a script as Save does.
+void TestSave::ctrlOOpensTheDialog()
+{
+    writeFile(u"old.scp"_qs, "NAME=old\n");
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QWidget *window = t.shell.window(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    t.scriptBox()->setFocus();
+    QStringList filters;
+    bool opening = false;
+    const Answer inDialog = [&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        opening = dialog->acceptMode() == QFileDialog::AcceptOpen;
+        auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+        QVERIFY(edit);
+        QTest::keyClicks(edit, u"old.scp"_qs);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    QCOMPARE(answeringModals([&] { QTest::keyClick(t.scriptBox(), Qt::Key_O, Qt::ControlModifier); }, {inDialog}), 1);
+    QCOMPARE(filters, QStringList{u"Sphere scripts (*.scp)"_qs});
+    QVERIFY(opening);
+    QCOMPARE(t.script(), u"NAME=old\r\n"_qs);
+    QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), QDir::toNativeSeparators(m_dir->filePath(u"old.scp"_qs)));
+
+    // The menu shows the entry with its key.
+    withScriptMenu(t, [](QMenu *menu) {
+        auto *open = menu->findChild<QAction *>(u"actOpen"_qs);
+        QVERIFY(open);
+        QCOMPARE(open->text(), u"Open…"_qs);
+        QCOMPARE(open->shortcut(), QKeySequence(QKeySequence::Open));
+        QVERIFY(open->isEnabled());
+    });
 }
 
 QTEST_MAIN(TestSave)

@@ -68,6 +68,7 @@ private slots:
     void successSaysTheLineToAdd();
     void hookIsOfferedForATextSavedIntoTheShard();
     void marksComeFromTheShard();
+    void anOpenedScriptIsCheckedAndMayBeHooked();
 
 private:
     PrivateSettings m_settings;
@@ -363,6 +364,36 @@ void TestShardWindow::marksComeFromTheShard()
 
     t.shell.setScriptsFolder({});
     QTRY_VERIFY_WITH_TIMEOUT(marks.marks().isEmpty(), 5000);
+}
+
+// A script opened from the shard is marked at once, as the file it is, and
+// may be hooked in as if this run had saved it.
+void TestShardWindow::anOpenedScriptIsCheckedAndMayBeHooked()
+{
+    const QString shard = m_dir->filePath(u"shard"_qs);
+    makeSmallShard(shard);
+    const QString star = shard + u"/items/star.scp"_qs;
+    writeFile(star, "[ITEMDEF i_ingot_star]\nDEFNAME=i_ingot_star\nID=i_ingot_iron\n");
+    const QString gold = shard + u"/items/gold.scp"_qs;
+    writeFile(gold, "[ITEMDEF i_ingot_gold]\nDEFNAME=i_ingot_gold\nID=i_ingot_iron\n");
+    TestShell t;
+    t.shell.setScriptsFolder(shard);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmCode);
+    QVERIFY(t.shell.scriptWindow()->openFile(star));
+    QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), QDir::toNativeSeparators(star));
+    // Checked as the file it is: its own definitions are no clash.
+    const QList<Finding> found = t.shell.scriptWindow()->findings(star);
+    QVERIFY2(found.isEmpty(), qPrintable(found.value(0).message));
+    QVERIFY(t.shell.scriptWindow()->canHook());
+    withScriptMenu(t, [](QMenu *menu) { QVERIFY(entry(menu, "actHook")->isEnabled()); });
+
+    // Another file's are, marked without a pause.
+    QVERIFY(t.shell.scriptWindow()->openFile(gold));
+    const FindingMarks &marks = t.shell.scriptWindow()->findingMarks();
+    QTRY_VERIFY_WITH_TIMEOUT(!marks.marks().isEmpty(), FindingMarks::quietMs);
+    QCOMPARE(marks.marks().first().kind, Finding::Kind::Clash);
+    QCOMPARE(marks.marks().first().place.selectedText(), u"i_ingot_gold"_qs);
 }
 
 QTEST_MAIN(TestShardWindow)

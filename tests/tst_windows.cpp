@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@ const Form &formOf(Window w)
     switch (w) {
     case Window::frmChoice: return mainMenuForm();
     case Window::frmCode: return scriptWindowForm();
+    case Window::frmMetal: return metalWindowForm();
     case Window::frmOres: return oresEditor().form;
     case Window::frmArmors: return armorsEditor().form;
     case Window::frmSwords: return swordsEditor().form;
@@ -80,6 +82,7 @@ bool hasKind(const QWidget *w, Kind kind)
     case Kind::SortedList: return qobject_cast<const QListWidget *>(w);
     case Kind::Option:
     case Kind::CheckedOption: return qobject_cast<const QRadioButton *>(w);
+    case Kind::DropDown: return qobject_cast<const QComboBox *>(w);
     }
     return false;
 }
@@ -125,6 +128,7 @@ void TestWindows::everyControlAsDesigned_data()
     QTest::newRow("frmSwords") << Window::frmSwords;
     QTest::newRow("frmAxes") << Window::frmAxes;
     QTest::newRow("frmBow") << Window::frmBow;
+    QTest::newRow("frmMetal") << Window::frmMetal;
 }
 
 void TestWindows::everyControlAsDesigned()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots under Xvfb: the main menu, the ore editor
-# with the script window beside it, and a whole metal's text in colour with
-# the tooltip of a mark. Needs a built tree (default: build/).
+# with the script window beside it, a whole metal's text in colour with the
+# tooltip of a mark, and the metal window. Needs a built tree (default: build/).
 #   tools/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,4 +74,25 @@ sleep 1
 xdotool mousemove --window "$code" "$((left + 70))" "$((top + 119))"
 sleep 1.5
 grab "$root/docs/script-colours.png" "$code"
-echo "wrote docs/menu.png, docs/ores-and-script.png and docs/script-colours.png"
+
+# The metal window on the same shard, in a first run (no server chosen yet, so
+# the shard's own is taken and said): Starfire, made like Golden.
+kill $app
+wait $app 2>/dev/null || true
+(cd "$work/scripts" && XDG_CONFIG_HOME=$work/config exec "$build/kestrith" --scripts "$work/scripts") &
+app=$!
+menu=$(window "Kestrith 1.0")
+click "$menu" frmChoice cmdOther
+metal=$(window "Kestrith 1.0 Whole Metal")
+sleep 0.5
+click "$metal" frmMetal txtName
+xdotool key ctrl+a type --delay 20 Starfire
+click "$metal" frmMetal txtColor
+xdotool key ctrl+a type --delay 20 0488
+click "$metal" frmMetal cboLike
+for _ in $(seq 9); do xdotool key Down; done
+xdotool key Return
+click "$metal" frmMetal txtName
+sleep 0.3
+grab "$root/docs/metal-window.png" "$metal"
+echo "wrote docs/menu.png, docs/ores-and-script.png, docs/script-colours.png and docs/metal-window.png"

@@ -37,6 +37,9 @@ public:
 
     void cmdApply_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void showPreview();
     void weightEdited();

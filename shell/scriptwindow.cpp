@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -60,6 +61,20 @@ QString shownMessage(const SaveOutcome &outcome, const QWidget &box)
             text.replace(u'"' + name + u'"', u'"' + shownPath(name, box) + u'"');
     return text;
 }
+
+// Lets the arrow keys stop at a menu's entries that are off, which then say
+// why to a screen reader instead of being passed over.
+class ReachableMenuStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_AllowActiveAndDisabled)
+            return true;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 bool isWildcardName(const QString &name)
 {
@@ -172,7 +187,12 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
     menu->setObjectName(QStringLiteral("scriptMenu"));
     menu->addSeparator();
-    QMenu *servers = menu->addMenu(tr("Server"));
+    // The arrow keys stop at entries that are off too, so that a keyboard
+    // user hears which shard is chosen and why the hook is off.
+    auto *reachable = new ReachableMenuStyle;
+    reachable->setParent(menu.get());
+    menu->setStyle(reachable);
+    QMenu *servers = menu->addMenu(tr("&Server"));
     servers->setObjectName(QStringLiteral("serverMenu"));
     auto *group = new QActionGroup(servers);
     for (const ServerName &name : serverNames) {
@@ -194,14 +214,17 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     QAction *status = menu->addAction(ShardPrompts::status(m_shell.shard()));
     status->setObjectName(u"shardStatus"_qs);
     status->setEnabled(false);
-    QAction *folder = menu->addAction(tr("Shard scripts folder…"), this, &ScriptWindow::chooseShardFolder);
+    QAction *folder = menu->addAction(tr("Shard scripts &folder…"), this, &ScriptWindow::chooseShardFolder);
     folder->setObjectName(u"actShardFolder"_qs);
-    QAction *none = menu->addAction(tr("No shard folder"), this, &ScriptWindow::clearShardFolder);
+    QAction *none = menu->addAction(tr("&No shard folder"), this, &ScriptWindow::clearShardFolder);
     none->setObjectName(u"actNoShardFolder"_qs);
     none->setEnabled(!m_shell.shard().folder().isEmpty());
-    QAction *hook = menu->addAction(tr("Hook into the shard…"), this, &ScriptWindow::hookIntoShard);
+    const QString noHook = whyNoHook();
+    QAction *hook = menu->addAction(noHook.isEmpty() ? tr("&Hook into the shard…")
+                                                     : tr("&Hook into the shard… (%1)").arg(noHook),
+                                    this, &ScriptWindow::hookIntoShard);
     hook->setObjectName(u"actHook"_qs);
-    hook->setEnabled(canHook());
+    hook->setEnabled(noHook.isEmpty());
 
     // Points given for a scroll area are the viewport's.
     menu->exec(script->viewport()->mapToGlobal(at));
@@ -380,12 +403,25 @@ void ScriptWindow::clearShardFolder()
 
 bool ScriptWindow::canHook()
 {
+    return whyNoHook().isEmpty();
+}
+
+QString ScriptWindow::whyNoHook()
+{
+    if (m_shell.shard().folder().isEmpty())
+        return tr("no shard folder chosen");
     const auto index = m_shell.shard().index();
-    if (!index || m_savedPath.isEmpty() || scriptBytes() != m_savedText)
-        return false;
+    if (!index)
+        return tr("the shard is still being read");
+    if (m_savedPath.isEmpty())
+        return tr("save the script into the shard first");
     const QString folder = QFileInfo(index->folder()).canonicalFilePath();
     const QString file = QFileInfo(m_savedPath).canonicalFilePath();
-    return !folder.isEmpty() && file.startsWith(folder + u'/');
+    if (folder.isEmpty() || !file.startsWith(folder + u'/'))
+        return tr("the script is saved outside the shard");
+    if (scriptBytes() != m_savedText)
+        return tr("the text changed since it was saved");
+    return {};
 }
 
 void ScriptWindow::hookIntoShard()

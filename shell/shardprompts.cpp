@@ -81,7 +81,7 @@ bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &
     if (findings.size() > listed)
         lines.append(tr("and %1 more").arg(findings.size() - listed));
     box.setInformativeText(lines.join(u'\n'));
-    QPushButton *anyway = box.addButton(tr("Save anyway"), QMessageBox::AcceptRole);
+    QPushButton *anyway = box.addButton(tr("&Save anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

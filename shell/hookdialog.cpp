@@ -1,6 +1,6 @@
 #include "hookdialog.h"
+#include "pathbox.h"
 
-#include "core/fieldtext.h"
 #include "shard/shardindex.h"
 
 #include <QAccessible>
@@ -472,7 +472,7 @@ void HookDialog::updateApply()
 void HookDialog::cmdApply_Click()
 {
     const Hook::Outcome outcome = Hook::apply(m_plan);
-    QMessageBox box(this);
+    PathBox box(this);
     box.setWindowTitle(windowTitle());
     box.setStandardButtons(QMessageBox::Ok);
     if (!outcome.ok) {
@@ -485,11 +485,13 @@ void HookDialog::cmdApply_Click()
     m_outcome = outcome;
     box.setIcon(QMessageBox::Information);
     QStringList written;
-    for (const Hook::Change &c : std::as_const(m_plan.changes))
-        if (c.ticked)
-            written.append(tr("%1 (%2, after line %3)")
-                               .arg(c.purpose, FieldText::heldTogether(QDir::toNativeSeparators(c.shownFile)))
-                               .arg(c.afterLine));
+    for (const Hook::Change &c : std::as_const(m_plan.changes)) {
+        if (!c.ticked)
+            continue;
+        const QString file = QDir::toNativeSeparators(c.shownFile);
+        box.keepWhole(file);
+        written.append(tr("%1 (%2, after line %3)").arg(c.purpose, file).arg(c.afterLine));
+    }
     // All in the main text, which a box wraps only past half the screen: as
     // its informative text the list would be wrapped to the width of
     // "Written:". A path is never broken.

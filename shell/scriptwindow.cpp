@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "shard/shardwatcher.h"
 #include "hookdialog.h"
+#include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
 #include "scriptedit.h"
@@ -37,20 +38,20 @@ namespace {
 
 // A long path is cut in the middle, where it is least telling, so that both
 // the disk or home folder and the file's own name stay readable, and short
-// enough for a box that fits the screen. It is held on one line: a word
-// joiner wherever a line could break, since a box wraps its text at the
-// slashes of a path too.
-QString shownPath(const QString &path, const QWidget &box)
+// enough for a box that fits the screen. The box keeps it on one line.
+QString shownPath(const QString &path, PathBox &box)
 {
     const QFontMetrics metrics(box.font());
     int room = 90 * metrics.averageCharWidth();
     if (const QScreen *screen = box.screen())
         room = std::min(room, screen->availableGeometry().width() / 2);
-    return FieldText::heldTogether(metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room));
+    const QString shown = metrics.elidedText(QDir::toNativeSeparators(path), Qt::ElideMiddle, room);
+    box.keepWhole(shown);
+    return shown;
 }
 
 // The message with every name it quotes shown as above.
-QString shownMessage(const SaveOutcome &outcome, const QWidget &box)
+QString shownMessage(const SaveOutcome &outcome, PathBox &box)
 {
     QStringList quoted = outcome.quoted;
     // A name inside a longer one must not be shortened first.
@@ -471,7 +472,7 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     const auto known = m_known.constFind(info.canonicalFilePath());
     if (known != m_known.cend() && *known == now)
         return true;
-    QMessageBox box(this);
+    PathBox box(this);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tr("Replace file"));
     box.setText(tr("Replace \"%1\"?").arg(shownPath(info.fileName(), box)));
@@ -512,7 +513,7 @@ void ScriptWindow::cmdSave_Click()
         return;
 
     const SaveOutcome outcome = save(fileName);
-    QMessageBox box(this);
+    PathBox box(this);
     if (outcome.saved) {
         box.setIcon(QMessageBox::Information);
         box.setWindowTitle(tr("Great!"));

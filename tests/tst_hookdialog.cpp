@@ -2,9 +2,9 @@
 // preview, the weight, Apply, Cancel and a write that fails; and the dialog
 // from the keyboard and as a screen reader gets it.
 
-#include "core/fieldtext.h"
 #include "shardcopy.h"
 #include "shell/hookdialog.h"
+#include "shell/pathbox.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -222,18 +222,26 @@ private slots:
 
         SeenBox seen;
         // Lines wrap where the box is narrower, but never inside a path.
-        QString shown;
-        const auto keepText = [&] { shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->text(); };
+        bool broken = true;
+        const auto lookAtLines = [&] {
+            auto *box = qobject_cast<PathBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+            QVERIFY(label && label->text() == box->text());
+            broken = box->breaksAPath(*label);
+        };
         answeringModals([&] { QTest::mouseClick(child<QPushButton>(dialog, "cmdApply"), Qt::LeftButton); },
-                        {pressOnBox(seen, u"OK"_qs, keepText)});
+                        {pressOnBox(seen, u"OK"_qs, lookAtLines)});
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Information);
         QVERIFY2(seen.text.startsWith(u"Written:\n"_qs), qPrintable(seen.text));
         QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
         QVERIFY(!seen.text.contains(u"crafting window"_qs));
         QCOMPARE(seen.text.count(u'\n'), 4); // both rock types, the menu, the link
+        QVERIFY(!broken);
+        // The paths as they are, for a reader and a copy.
         for (const QString &path : {u"custom/fire.scp"_qs, legacyMenus})
-            QVERIFY2(shown.contains(FieldText::heldTogether(QDir::toNativeSeparators(path))), qPrintable(path));
+            QVERIFY2(seen.text.contains(u'(' + QDir::toNativeSeparators(path) + u", after line"_qs), qPrintable(path));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.outcome() && dialog.outcome()->ok);
 

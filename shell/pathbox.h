@@ -5,8 +5,9 @@
 
 // A message box that quotes paths. A box wraps its text where a line may
 // break, and a path may break after any slash; this one is made wider, as
-// far as the screen allows, until no path it was told of is broken over two
-// lines. Its text stays exactly as set, for a screen reader and a copy alike.
+// far as the screen allows, until no path it was told of (nor any word with
+// a slash) is broken over two lines. Its text stays exactly as set, for a
+// screen reader and a copy alike.
 class PathBox : public QMessageBox
 {
     Q_OBJECT
@@ -16,8 +17,9 @@ public:
     // A path as it appears in the text or the informative text.
     void keepWhole(const QString &path) { m_paths.append(path); }
 
-    // Whether label, at its width now, breaks one of the paths over two lines.
-    bool breaksAPath(const QLabel &label) const;
+    // Whether label, at its width now and extra pixels more, breaks one of
+    // the paths over two lines.
+    bool breaksAPath(const QLabel &label, int extra = 0) const;
 
 protected:
     bool event(QEvent *event) override;

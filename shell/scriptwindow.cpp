@@ -20,8 +20,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -74,6 +76,21 @@ public:
         if (hint == SH_Menu_AllowActiveAndDisabled)
             return true;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // The style shows no selection on an entry that is off: a frame in the
+    // menu's own text colour marks where the keys are.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_MenuItem || !(option->state & State_Selected) || (option->state & State_Enabled))
+            return;
+        painter->save();
+        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::WindowText), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(1, 0, -2, -1));
+        painter->restore();
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shardprompts.h"
 
+#include "pathbox.h"
 #include "shard/shardwatcher.h"
 
 #include <QCoreApplication>
@@ -68,7 +69,7 @@ std::optional<QString> askFolder(QWidget *parent, const QString &current)
 
 bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &findings)
 {
-    QMessageBox box(parent);
+    PathBox box(parent);
     box.setObjectName(u"boxFindings"_qs);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(tr("Check before saving"));

@@ -11,6 +11,7 @@
 #include "scriptedit.h"
 #include "scripthighlighter.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QStyleOption>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -92,6 +94,84 @@ public:
         painter->drawRect(option->rect.adjusted(1, 0, -2, -1));
         painter->restore();
     }
+};
+
+// A menu entry that is one of an exclusive group (the servers) reads to a
+// screen reader as the radio button it is, not as a plain entry.
+class RadioEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    RadioEntryAccessible(QAction *action, QMenu *menu) : m_action(action), m_menu(menu) {}
+
+    static QAccessibleInterface *create(const QString &className, QObject *object)
+    {
+        auto *action = qobject_cast<QAction *>(object);
+        if (className != u"QAction"_qs || !action || !action->isCheckable() || !action->actionGroup()
+            || action->actionGroup()->exclusionPolicy() != QActionGroup::ExclusionPolicy::Exclusive)
+            return nullptr;
+        for (QObject *owner : action->associatedObjects())
+            if (auto *menu = qobject_cast<QMenu *>(owner))
+                return new RadioEntryAccessible(action, menu);
+        return nullptr;
+    }
+
+    bool isValid() const override { return m_action && m_menu; }
+    QObject *object() const override { return m_action; }
+    QWindow *window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_menu); }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return QString(m_action->text()).remove(u'&');
+        if (t == QAccessible::Accelerator)
+            return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect r = m_menu->actionGeometry(m_action);
+        return QRect(m_menu->mapToGlobal(r.topLeft()), r.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::RadioButton; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.checkable = true;
+        s.checked = m_action->isChecked();
+        s.focusable = true;
+        s.focused = m_menu->isVisible() && m_menu->activeAction() == m_action;
+        s.disabled = !m_action->isEnabled();
+        s.invisible = !m_action->isVisible() || !m_menu->isVisible();
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (isValid() && name == pressAction())
+            m_action->activate(QAction::Trigger);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<QAction> m_action;
+    QPointer<QMenu> m_menu;
 };
 
 bool isWildcardName(const QString &name)
@@ -205,6 +285,11 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
     menu->setObjectName(QStringLiteral("scriptMenu"));
     menu->addSeparator();
+    static const bool radioEntries = [] {
+        QAccessible::installFactory(&RadioEntryAccessible::create);
+        return true;
+    }();
+    Q_UNUSED(radioEntries);
     // The arrow keys stop at entries that are off too, so that a keyboard
     // user hears which shard is chosen and why the hook is off.
     auto *reachable = new ReachableMenuStyle;

@@ -521,6 +521,10 @@ std::optional<Hook::Outcome> HookDialog::run(QWidget *parent, const QString &fil
     }
     HookDialog dialog(std::move(*plan), parent);
     dialog.exec();
+    // The keys go back to the window the dialog came from, whichever window
+    // the window manager would give them to.
+    if (parent)
+        parent->activateWindow();
     return dialog.outcome();
 }
 

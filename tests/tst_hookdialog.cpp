@@ -126,8 +126,8 @@ private slots:
             QSKIP(qPrintable(why));
         // Where reader.sh started a bus, Qt takes a moment to find it; the
         // checks of the events skip if it never does.
-        if (qEnvironmentVariableIsSet("KESTRITH_READER"))
-            QTest::qWaitFor([] { return ReaderEvents::listening(); }, 10000);
+        if (qEnvironmentVariableIsSet("KESTRITH_READER") && !QTest::qWaitFor(&ReaderEvents::listening, 10000))
+            qWarning("reader.sh started a bus, but Qt never found it listening");
     }
 
     void rowsAndPreview()

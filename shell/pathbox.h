@@ -17,14 +17,13 @@ public:
     // A path as it appears in the text or the informative text.
     void keepWhole(const QString &path) { m_paths.append(path); }
 
-    // Whether label, at its width now and extra pixels more, breaks one of
-    // the paths over two lines.
-    bool breaksAPath(const QLabel &label, int extra = 0) const;
-
 protected:
     bool event(QEvent *event) override;
 
 private:
+    // Whether label, at its width now and extra pixels more, breaks one of
+    // the paths over two lines.
+    bool breaksAPath(const QLabel &label, int extra) const;
     QList<QLabel *> textLabels() const;
     void widenForPaths();
 

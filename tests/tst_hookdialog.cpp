@@ -4,13 +4,13 @@
 
 #include "shardcopy.h"
 #include "shell/hookdialog.h"
-#include "shell/pathbox.h"
 #include "testsupport.h"
 
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #ifdef Q_OS_UNIX
@@ -223,13 +223,31 @@ private slots:
 
         SeenBox seen;
         // Lines wrap where the box is narrower, but never inside a path.
-        bool broken = true;
+        // The paths hold no space: a line that ends elsewhere broke one.
+        QStringList brokenLines{u"not looked at"_qs};
         const auto lookAtLines = [&] {
-            auto *box = qobject_cast<PathBox *>(QApplication::activeModalWidget());
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
             QVERIFY(label && label->text() == box->text());
-            broken = box->breaksAPath(*label);
+            brokenLines.clear();
+            for (const QString &paragraph : label->text().split(u'\n')) {
+                QTextLayout layout(paragraph, label->font());
+                QTextOption option;
+                option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QList<QTextLine> lines;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(label->contentsRect().width());
+                    lines.append(line);
+                }
+                layout.endLayout();
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                    if (const QString shown = paragraph.mid(lines.at(i).textStart(), lines.at(i).textLength());
+                        !shown.endsWith(u' '))
+                        brokenLines.append(shown);
+            }
         };
         answeringModals([&] { QTest::mouseClick(child<QPushButton>(dialog, "cmdApply"), Qt::LeftButton); },
                         {pressOnBox(seen, u"OK"_qs, lookAtLines)});
@@ -239,7 +257,7 @@ private slots:
         QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
         QVERIFY(!seen.text.contains(u"crafting window"_qs));
         QCOMPARE(seen.text.count(u'\n'), 4); // both rock types, the menu, the link
-        QVERIFY(!broken);
+        QCOMPARE(brokenLines, QStringList());
         // The paths as they are, for a reader and a copy.
         for (const QString &path : {u"custom/fire.scp"_qs, legacyMenus})
             QVERIFY2(seen.text.contains(u'(' + QDir::toNativeSeparators(path) + u", after line"_qs), qPrintable(path));

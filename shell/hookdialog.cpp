@@ -500,12 +500,22 @@ void HookDialog::cmdApply_Click()
     accept();
 }
 
+void HookDialog::tell(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    PathBox box(parent);
+    box.setIcon(icon);
+    box.setWindowTitle(tr("Hook into the shard"));
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
 std::optional<Hook::Outcome> HookDialog::run(QWidget *parent, const QString &file, const ShardIndex &index)
 {
     QString error;
     std::optional<Hook::Plan> plan = Hook::plan({file}, index, Hook::defaultWeightTenths, &error);
     if (!plan) {
-        QMessageBox::warning(parent, tr("Hook into the shard"), error);
+        tell(parent, QMessageBox::Warning, error);
         return std::nullopt;
     }
     if (plan->changes.isEmpty()) {
@@ -513,10 +523,10 @@ std::optional<Hook::Outcome> HookDialog::run(QWidget *parent, const QString &fil
         QStringList said = plan->notes;
         for (const QString &hand : std::as_const(plan->byHand))
             said.append(tr("By hand: %1").arg(hand));
-        QMessageBox::information(parent, tr("Hook into the shard"),
-                                 said.isEmpty()      ? tr("There is nothing to write.")
-                                 : said.size() == 1 ? said.constFirst()
-                                                    : bulleted(said));
+        tell(parent, QMessageBox::Information,
+             said.isEmpty()      ? tr("There is nothing to write.")
+             : said.size() == 1 ? said.constFirst()
+                                : bulleted(said));
         return std::nullopt;
     }
     HookDialog dialog(std::move(*plan), parent);

@@ -16,7 +16,6 @@
 
 #include <QString>
 #include <QStringView>
-#include <QTextBoundaryFinder>
 
 namespace FieldText {
 
@@ -85,22 +84,6 @@ inline QString shown(QStringView text)
         }
     }
     return out;
-}
-
-// The text held on one line where a message box would wrap it: a word
-// joiner (U+2060) at each place a line may break, such as after each slash
-// of a path.
-inline QString heldTogether(const QString &text)
-{
-    QString held;
-    held.reserve(text.size() + text.size() / 4);
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-    qsizetype from = 0;
-    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
-        held.append(QStringView(text).sliced(from, at - from)).append(QChar(0x2060));
-        from = at;
-    }
-    return held.append(QStringView(text).sliced(from));
 }
 
 } // namespace FieldText

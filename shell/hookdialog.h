@@ -3,6 +3,7 @@
 #include "shard/hook.h"
 
 #include <QDialog>
+#include <QMessageBox>
 
 #include <optional>
 
@@ -37,7 +38,12 @@ public:
 
     void cmdApply_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // A box in the dialog's name, its paths kept whole.
+    static void tell(QWidget *parent, QMessageBox::Icon icon, const QString &text);
     void showPreview();
     void weightEdited();
     void updateApply();

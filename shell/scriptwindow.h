@@ -80,6 +80,8 @@ protected:
 
 private:
     void showScriptMenu(const QPoint &at);
+    // Why the hook is off, or empty when the text can be hooked.
+    QString whyNoHook();
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 

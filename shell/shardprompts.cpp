@@ -1,5 +1,6 @@
 #include "shardprompts.h"
 
+#include "pathbox.h"
 #include "shard/shardwatcher.h"
 
 #include <QCoreApplication>
@@ -20,10 +21,17 @@ QString tr(const char *text)
 
 constexpr qsizetype listed = 10; // findings named in the question; the rest are counted
 
-void say(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text, const QString &more)
+// A box about folder, which it quotes.
+void say(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text, const QString &more,
+         const QString &folder)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    PathBox box(parent);
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setText(text);
     box.setInformativeText(more);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.keepWhole(folder);
     box.exec();
 }
 
@@ -52,23 +60,25 @@ std::optional<QString> askFolder(QWidget *parent, const QString &current)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     const QString folder = QDir::cleanPath(dialog.selectedFiles().constFirst());
+    const QString shown = QDir::toNativeSeparators(folder);
     if (const QString problem = folderProblem(folder); !problem.isEmpty()) {
         say(parent, QMessageBox::Warning, tr("Shard scripts folder"),
-            tr("\"%1\" cannot be the shard's scripts folder.").arg(QDir::toNativeSeparators(folder)), problem);
+            tr("\"%1\" cannot be the shard's scripts folder.").arg(shown), problem, shown);
         return std::nullopt;
     }
     if (!QFileInfo(QDir(folder).filePath(u"spheretables.scp"_qs)).isFile()) {
         say(parent, QMessageBox::Information, tr("Shard scripts folder"),
-            tr("\"%1\" holds no spheretables.scp.").arg(QDir::toNativeSeparators(folder)),
+            tr("\"%1\" holds no spheretables.scp.").arg(shown),
             tr("Kestrith checks names against its scripts, but cannot tell what the server loads. The scripts "
-               "folder is the one that holds spheretables.scp."));
+               "folder is the one that holds spheretables.scp."),
+            shown);
     }
     return folder;
 }
 
 bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &findings)
 {
-    QMessageBox box(parent);
+    PathBox box(parent);
     box.setObjectName(u"boxFindings"_qs);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(tr("Check before saving"));
@@ -81,7 +91,7 @@ bool saveAnyway(QWidget *parent, const QString &fileName, const QList<Finding> &
     if (findings.size() > listed)
         lines.append(tr("and %1 more").arg(findings.size() - listed));
     box.setInformativeText(lines.join(u'\n'));
-    QPushButton *anyway = box.addButton(tr("Save anyway"), QMessageBox::AcceptRole);
+    QPushButton *anyway = box.addButton(tr("&Save anyway"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);

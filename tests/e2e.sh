@@ -131,11 +131,10 @@ open_editor cmdOres frmOres
 click "$editor" frmOres cmdGenerate
 code=$(window "Kestrith 1.0 Code Window") || fail "no script window"
 click "$code" frmCode txtScript
-# Below "Server" come the shard's entries, of which only "Shard scripts
-# folder…" is enabled with no folder chosen; the submenu opens on its first entry.
+# "Server" is opened by its access key, on its first entry.
 xdotool key Menu
 sleep 0.4
-xdotool key Up Up Right
+xdotool key s
 sleep 0.3
 xdotool key Down Return
 sleep 0.3

@@ -39,20 +39,13 @@ inline QString withoutAccessKey(QString text)
     return text.remove(u'&');
 }
 
-// The text as a reader sees it: without the word joiners that hold a path on
-// one line.
-inline QString seenText(QString text)
-{
-    return text.remove(QChar(0x2060));
-}
-
 inline SeenBox readBox(const QMessageBox *box)
 {
     SeenBox seen;
     seen.shown = true;
     seen.title = box->windowTitle();
-    seen.text = seenText(box->text());
-    seen.informativeText = seenText(box->informativeText());
+    seen.text = box->text();
+    seen.informativeText = box->informativeText();
     seen.icon = box->icon();
     for (QAbstractButton *b : box->buttons()) {
         seen.buttons.append(box->standardButton(b));

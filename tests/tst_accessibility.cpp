@@ -3,6 +3,7 @@
 // focus indicator that can be seen on every control.
 
 #include "shell/formwindow.h"
+#include "shell/hookdialog.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -160,6 +162,8 @@ private slots:
     void focusVisibleOnEveryControl();
     void focusVisibleOnCurrentEntry_data();
     void focusVisibleOnCurrentEntry();
+    void focusVisibleOnProposedChange_data();
+    void focusVisibleOnProposedChange();
 };
 
 void TestAccessibility::initTestCase()
@@ -427,6 +431,52 @@ void TestAccessibility::focusVisibleOnCurrentEntry()
     QCOMPARE(list->currentRow(), 1);
     const QImage unfocused = grabAround(w, entry);
     verifyVisibleFocus(unfocused, focused, entry, u"current entry"_qs);
+}
+
+void TestAccessibility::focusVisibleOnProposedChange_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("selected") << true;
+    QTest::newRow("not selected") << false;
+}
+
+// The hook dialog's current row, focused or not, ticked or not.
+void TestAccessibility::focusVisibleOnProposedChange()
+{
+    QFETCH(bool, selected);
+    Hook::Plan plan;
+    for (const QString &purpose : {u"Players can mine fire ore"_qs, u"The smith's menu lists the fire armor"_qs}) {
+        Hook::Change change;
+        change.kind = Hook::Change::Kind::SkillMenu;
+        change.purpose = purpose;
+        change.shownFile = u"custom/fire.scp"_qs;
+        change.afterLine = 12;
+        change.lines = {QString(), u"[SKILLMENU sm_fire_armor]"_qs};
+        change.ticked = plan.changes.isEmpty();
+        plan.changes.append(change);
+    }
+    HookDialog dialog(plan);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *list = dialog.findChild<QTreeWidget *>(u"lstChanges"_qs);
+    QTRY_VERIFY(list->hasFocus());
+    for (int row = 0; row < 2; ++row) {
+        list->setCurrentItem(list->topLevelItem(row));
+        if (!selected)
+            list->clearSelection();
+        QCOMPARE(list->topLevelItem(row)->isSelected(), selected);
+        const QRect cell = list->visualItemRect(list->topLevelItem(row));
+        const QRect entry(list->viewport()->mapTo(&dialog, QPoint(0, cell.top())),
+                          QSize(list->viewport()->width(), cell.height()));
+        const QImage focused = dialog.grab(entry.adjusted(-1, -1, 1, 1)).toImage().convertToFormat(QImage::Format_RGB32);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(!list->hasFocus());
+        const QImage unfocused = dialog.grab(entry.adjusted(-1, -1, 1, 1)).toImage().convertToFormat(QImage::Format_RGB32);
+        verifyVisibleFocus(unfocused, focused, entry, u"row %1"_qs.arg(row));
+        list->setFocus();
+    }
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -1,19 +1,81 @@
 // The "Hook into the shard" dialog on a copy of the stock pack: its rows and
-// preview, the weight, Apply, Cancel and a write that fails.
+// preview, the weight, Apply, Cancel and a write that fails; and the dialog
+// from the keyboard and as a screen reader gets it.
 
-#include "core/fieldtext.h"
 #include "shardcopy.h"
 #include "shell/hookdialog.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
+
+namespace {
+
+// The accessibility events Qt sends while one of these lives, each as it was
+// when sent. Qt sends them only where a screen reader's bus is listening
+// (reader.sh starts one); elsewhere the checks that need them skip.
+class ReaderEvents
+{
+public:
+    struct Event
+    {
+        QAccessible::Event type;
+        QAccessible::Role role;
+        QString name;
+        QAccessible::State changed; // of a state change
+        QAccessible::State state;
+    };
+    ReaderEvents()
+    {
+        s_events = &m_events;
+        QAccessible::installUpdateHandler(&ReaderEvents::record);
+    }
+    ~ReaderEvents()
+    {
+        QAccessible::installUpdateHandler(nullptr);
+        s_events = nullptr;
+    }
+    static bool listening() { return QAccessible::isActive(); }
+    QList<Event> of(QAccessible::Event type) const
+    {
+        QList<Event> found;
+        for (const Event &e : m_events)
+            if (e.type == type)
+                found.append(e);
+        return found;
+    }
+    void clear() { m_events.clear(); }
+
+private:
+    static void record(QAccessibleEvent *event)
+    {
+        QAccessibleInterface *iface = event->accessibleInterface();
+        if (!s_events || !iface)
+            return;
+        Event e{event->type(), iface->role(), iface->text(QAccessible::Name), {}, iface->state()};
+        if (event->type() == QAccessible::StateChanged)
+            e.changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
+        s_events->append(e);
+    }
+    QList<Event> m_events;
+    static inline QList<Event> *s_events = nullptr;
+};
+
+QAccessibleInterface *rowOfList(QTreeWidget *list, int row)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+    return iface ? iface->child(row) : nullptr;
+}
+
+} // namespace
 
 class TestHookDialog : public QObject
 {
@@ -47,11 +109,25 @@ private:
         return -1;
     }
 
+    // Shown and active, with the focus where opening it puts it.
+    static void open(HookDialog &dialog)
+    {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.activateWindow();
+        QTRY_VERIFY(dialog.isActiveWindow());
+        QTRY_VERIFY(QApplication::focusWidget());
+    }
+
 private slots:
     void initTestCase()
     {
         if (const QString why = m_copy.missing(); !why.isEmpty())
             QSKIP(qPrintable(why));
+        // Where reader.sh started a bus, Qt takes a moment to find it; the
+        // checks of the events skip if it never does.
+        if (qEnvironmentVariableIsSet("KESTRITH_READER") && !QTest::qWaitFor(&ReaderEvents::listening, 10000))
+            qWarning("reader.sh started a bus, but Qt never found it listening");
     }
 
     void rowsAndPreview()
@@ -97,6 +173,7 @@ private slots:
         QTest::newRow("tenth") << u"0.5"_qs << u"RESOURCES=0.5 mr_fire"_qs;
         QTest::newRow("two decimals") << u"0.25"_qs << QString();
         QTest::newRow("zero") << u"0"_qs << QString();
+        QTest::newRow("not a number") << u"x"_qs << QString();
     }
     void weight()
     {
@@ -108,11 +185,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto *weight = child<QLineEdit>(dialog, "txtWeight");
         QCOMPARE(weight->text(), u"2.0"_qs);
+        auto *note = child<QLabel>(dialog, "lblWeightNote");
+        const QRect noteWas = note->geometry();
         weight->selectAll();
         QTest::keyClicks(weight, typed);
         auto *apply = child<QPushButton>(dialog, "cmdApply");
         QCOMPARE(apply->isEnabled(), !line.isEmpty());
-        QCOMPARE(child<QLabel>(dialog, "lblWeightProblem")->isVisible(), line.isEmpty());
+        auto *problem = child<QLabel>(dialog, "lblWeightProblem");
+        QCOMPARE(problem->isVisible(), line.isEmpty());
+        // A reader hears the problem with the field; nothing moves.
+        QAccessibleInterface *field = QAccessible::queryAccessibleInterface(weight);
+        QCOMPARE(field->text(QAccessible::Description), line.isEmpty() ? problem->text() : QString());
+        QCoreApplication::processEvents();
+        QCOMPARE(note->geometry(), noteWas);
         if (!line.isEmpty()) {
             QCOMPARE(child<QPlainTextEdit>(dialog, "txtPreview")->toPlainText().split(u'\n').last(), line);
             QCOMPARE(dialog.plan().changes.at(0).lines.last(), line);
@@ -138,18 +223,44 @@ private slots:
 
         SeenBox seen;
         // Lines wrap where the box is narrower, but never inside a path.
-        QString shown;
-        const auto keepText = [&] { shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())->text(); };
+        // The paths hold no space: a line that ends elsewhere broke one.
+        QStringList brokenLines{u"not looked at"_qs};
+        const auto lookAtLines = [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs);
+            QVERIFY(label && label->text() == box->text());
+            brokenLines.clear();
+            for (const QString &paragraph : label->text().split(u'\n')) {
+                QTextLayout layout(paragraph, label->font());
+                QTextOption option;
+                option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QList<QTextLine> lines;
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(label->contentsRect().width());
+                    lines.append(line);
+                }
+                layout.endLayout();
+                for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+                    if (const QString shown = paragraph.mid(lines.at(i).textStart(), lines.at(i).textLength());
+                        !shown.endsWith(u' '))
+                        brokenLines.append(shown);
+            }
+        };
         answeringModals([&] { QTest::mouseClick(child<QPushButton>(dialog, "cmdApply"), Qt::LeftButton); },
-                        {pressOnBox(seen, u"OK"_qs, keepText)});
+                        {pressOnBox(seen, u"OK"_qs, lookAtLines)});
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Information);
         QVERIFY2(seen.text.startsWith(u"Written:\n"_qs), qPrintable(seen.text));
         QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
         QVERIFY(!seen.text.contains(u"crafting window"_qs));
         QCOMPARE(seen.text.count(u'\n'), 4); // both rock types, the menu, the link
+        QCOMPARE(brokenLines, QStringList());
+        // The paths as they are, for a reader and a copy.
         for (const QString &path : {u"custom/fire.scp"_qs, legacyMenus})
-            QVERIFY2(shown.contains(FieldText::heldTogether(QDir::toNativeSeparators(path))), qPrintable(path));
+            QVERIFY2(seen.text.contains(u'(' + QDir::toNativeSeparators(path) + u", after line"_qs), qPrintable(path));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.outcome() && dialog.outcome()->ok);
 
@@ -201,19 +312,176 @@ private slots:
         QCOMPARE(differing(before, tree(m_copy.shard)), QStringList());
     }
 
-    // After a hook: no rows, Apply off, and the reason said.
+    // After a hook there is nothing to tick: a box says so, and no dialog opens.
     void nothingToHook()
     {
         const QString fire = m_copy.with(metalText(u"Fire"_qs));
         QVERIFY(Hook::apply(m_copy.plan({fire})).ok);
+        const auto index = ShardIndex::read(m_copy.shard);
+        SeenBox seen;
+        std::optional<Hook::Outcome> outcome;
+        QCOMPARE(answeringModals([&] { outcome = HookDialog::run(nullptr, fire, *index); }, {pressOnBox(seen)}), 1);
+        QVERIFY(seen.shown);
+        QVERIFY(!outcome);
+        QCOMPARE(seen.icon, QMessageBox::Information);
+        QCOMPARE(seen.title, u"Hook into the shard"_qs);
+        QVERIFY2(seen.text.contains(
+                     u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs),
+                 qPrintable(seen.text));
+    }
+
+    // Return in the list or the weight writes nothing, whichever row is
+    // current; Apply is pressed on purpose.
+    void returnWritesNothing()
+    {
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        const auto before = tree(m_copy.shard);
         HookDialog dialog(m_copy.plan({fire}));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY(!child<QTreeWidget>(dialog, "lstChanges")->isVisible());
-        QVERIFY(!child<QPushButton>(dialog, "cmdApply")->isEnabled());
-        QVERIFY(!dialog.findChild<QLineEdit *>(u"txtWeight"_qs));
-        QVERIFY(child<QLabel>(dialog, "lblNotes")->text().contains(
-            u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs));
+        open(dialog);
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QCOMPARE(QApplication::focusWidget(), list);
+        const int spooky = rowOf(list, u"Players can mine fire ore in r_spooky"_qs);
+        QCOMPARE(list->topLevelItem(spooky)->checkState(0), Qt::Unchecked);
+        const int opened = answeringModals(
+            [&] {
+                QTest::keyClick(list, Qt::Key_Return);
+                QTest::keyClick(list, Qt::Key_Down);
+                list->setCurrentItem(list->topLevelItem(spooky));
+                QTest::keyClick(list, Qt::Key_Enter);
+                // Past the buttons, which take Return while they have the focus, and back.
+                QTest::keyClick(list, Qt::Key_Tab);
+                QVERIFY(dialog.focusWidget() != list);
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                QCOMPARE(dialog.focusWidget(), list);
+                QTest::keyClick(list, Qt::Key_Return);
+                auto *weight = child<QLineEdit>(dialog, "txtWeight");
+                weight->setFocus();
+                QTest::keyClick(weight, Qt::Key_Return);
+                QTest::qWait(50);
+            },
+            {});
+        QCOMPARE(opened, 0);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.outcome());
+        QCOMPARE(differing(before, tree(m_copy.shard)), QStringList());
+    }
+
+    void applyOnPurpose_data()
+    {
+        QTest::addColumn<QKeyCombination>("key");
+        QTest::addColumn<bool>("fromButton"); // the key pressed on Apply itself
+        QTest::newRow("Alt+A") << (Qt::ALT | Qt::Key_A) << false;
+        QTest::newRow("Return on Apply") << QKeyCombination(Qt::Key_Return) << true;
+        QTest::newRow("Space on Apply") << QKeyCombination(Qt::Key_Space) << true;
+    }
+    void applyOnPurpose()
+    {
+        QFETCH(QKeyCombination, key);
+        QFETCH(bool, fromButton);
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        HookDialog dialog(m_copy.plan({fire}));
+        open(dialog);
+        auto *apply = child<QPushButton>(dialog, "cmdApply");
+        QWidget *at = dialog.focusWidget();
+        if (fromButton) {
+            for (int i = 0; i < 8 && dialog.focusWidget() != apply; ++i)
+                QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+            QCOMPARE(dialog.focusWidget(), apply);
+            at = apply;
+        }
+        SeenBox seen;
+        answeringModals(
+            [&] {
+                QTest::keyClick(at, key.key(), key.keyboardModifiers());
+                QTRY_VERIFY(dialog.outcome());
+            },
+            {pressOnBox(seen)});
+        QVERIFY(seen.shown);
+        QVERIFY(dialog.outcome()->ok);
+        QVERIFY(readFile(fire).contains("[REGIONTYPE r_default_rock t_rock]"));
+    }
+
+    // Each row is a check box to a reader: named after what it makes
+    // possible, described by where it goes, checkable whether ticked or
+    // not, and Space says that it changed.
+    void rowsReadAsCheckBoxes()
+    {
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        const Hook::Plan plan = m_copy.plan({fire});
+        HookDialog dialog(plan);
+        open(dialog);
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QCOMPARE(QAccessible::queryAccessibleInterface(list)->childCount(), plan.changes.size());
+        for (int i = 0; i < plan.changes.size(); ++i) {
+            QAccessibleInterface *row = rowOfList(list, i);
+            QVERIFY(row);
+            QCOMPARE(row->role(), QAccessible::CheckBox);
+            QCOMPARE(row->text(QAccessible::Name), plan.changes.at(i).purpose);
+            QCOMPARE(row->text(QAccessible::Description),
+                     u"After line %1 of %2"_qs.arg(plan.changes.at(i).afterLine).arg(plan.changes.at(i).shownFile));
+            QVERIFY(row->state().checkable);
+            QCOMPARE(bool(row->state().checked), plan.changes.at(i).ticked);
+            QCOMPARE(QAccessible::queryAccessibleInterface(list)->indexOfChild(row), i);
+        }
+
+        const int spooky = rowOf(list, u"Players can mine fire ore in r_spooky"_qs);
+        ReaderEvents events;
+        toggle(list, spooky);
+        QVERIFY(rowOfList(list, spooky)->state().checked);
+        toggle(list, spooky);
+        QVERIFY(!rowOfList(list, spooky)->state().checked);
+        if (!ReaderEvents::listening())
+            QSKIP("no screen reader's bus to send the events to (reader.sh starts one)");
+        QList<bool> told;
+        for (const ReaderEvents::Event &e : events.of(QAccessible::StateChanged))
+            if (e.changed.checked) {
+                QCOMPARE(e.role, QAccessible::CheckBox);
+                QCOMPARE(e.name, u"Players can mine fire ore in r_spooky"_qs);
+                told.append(e.state.checked);
+            }
+        QCOMPARE(told, QList<bool>({true, false}));
+    }
+
+    // Opening the dialog reads out the row the focus is on; each Down the
+    // next one.
+    void focusedRowAnnounced()
+    {
+        if (!ReaderEvents::listening())
+            QSKIP("no screen reader's bus to send the events to (reader.sh starts one)");
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        const Hook::Plan plan = m_copy.plan({fire});
+        ReaderEvents events;
+        HookDialog dialog(plan);
+        open(dialog);
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QCOMPARE(QApplication::focusWidget(), list);
+        const auto lastFocus = [&events] {
+            const QList<ReaderEvents::Event> focus = events.of(QAccessible::Focus);
+            return focus.isEmpty() ? QString() : focus.last().name;
+        };
+        QTRY_COMPARE(lastFocus(), plan.changes.at(0).purpose);
+        QCOMPARE(events.of(QAccessible::Focus).last().role, QAccessible::CheckBox);
+        QTest::keyClick(list, Qt::Key_Down);
+        QTRY_COMPARE(lastFocus(), plan.changes.at(1).purpose);
+        QCOMPARE(list->currentItem(), list->topLevelItem(1));
+    }
+
+    // The row keeps being current, but not focused, once the focus moves on.
+    void focusLeavesTheRow()
+    {
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        HookDialog dialog(m_copy.plan({fire}));
+        open(dialog);
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTRY_VERIFY(rowOfList(list, 0)->state().focused);
+        QTest::keyClick(list, Qt::Key_Tab);
+        QVERIFY(!list->hasFocus());
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        QVERIFY(!rowOfList(list, 0)->state().focused);
+        QVERIFY(rowOfList(list, 0)->state().selected);
+        for (int i = 1; i < list->topLevelItemCount(); ++i)
+            QVERIFY(!rowOfList(list, i)->state().focused);
     }
 
     // run() on a file outside the shard: one box that says why, no dialog.

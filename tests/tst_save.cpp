@@ -365,7 +365,7 @@ QList<ShownLine> shownLines(const QLabel *label)
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        lines.append({seenText(label->text().mid(line.textStart(), line.textLength())),
+        lines.append({label->text().mid(line.textStart(), line.textLength()),
                       line.naturalTextWidth() <= width, false});
     }
     layout.endLayout();

@@ -7,6 +7,7 @@
 #include "testfiles.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QActionGroup>
 #include <QLineEdit>
 #include <QListWidget>
@@ -110,6 +111,17 @@ void TestServer::menuOffersBothServers()
         }
         QVERIFY(actions.at(0)->isChecked());
         QVERIFY(!actions.at(1)->isChecked());
+        // A screen reader gets a radio group: both can be chosen, one is.
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(actions.at(0)->associatedObjects().constLast());
+        QVERIFY(menu);
+        QCOMPARE(menu->childCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QAccessibleInterface *choice = menu->child(i);
+            QCOMPARE(choice->role(), QAccessible::RadioButton);
+            QCOMPARE(choice->text(QAccessible::Name), actions.at(i)->text());
+            QVERIFY(choice->state().checkable);
+            QCOMPARE(bool(choice->state().checked), i == 0);
+        }
         actions.at(1)->trigger();
     });
     QCOMPARE(t.shell.server(), Server::SourceX);

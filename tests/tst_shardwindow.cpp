@@ -27,6 +27,14 @@ QAction *entry(QMenu *menu, const char *name)
     return menu->findChild<QAction *>(QString::fromLatin1(name));
 }
 
+// The hook entry's text as the menu shows it now.
+QString hookEntry(TestShell &t)
+{
+    QString text;
+    withScriptMenu(t, [&](QMenu *menu) { text = entry(menu, "actHook")->text(); });
+    return text;
+}
+
 void waitForIndex(TestShell &t)
 {
     QTRY_VERIFY_WITH_TIMEOUT(t.shell.shard().index() != nullptr, 10000);
@@ -58,6 +66,7 @@ private slots:
     void initTestCase();
     void init();
     void menuChoosesAndForgetsTheFolder();
+    void menuByKeyboard();
     void aFolderWithoutTablesIsTakenWithANote();
     void folderProblems_data();
     void folderProblems();
@@ -95,10 +104,10 @@ void TestShardWindow::menuChoosesAndForgetsTheFolder()
     withScriptMenu(t, [&](QMenu *menu) {
         QCOMPARE(entry(menu, "shardStatus")->text(), u"No shard folder chosen"_qs);
         QVERIFY(!entry(menu, "shardStatus")->isEnabled());
-        QCOMPARE(entry(menu, "actShardFolder")->text(), u"Shard scripts folder…"_qs);
-        QCOMPARE(entry(menu, "actNoShardFolder")->text(), u"No shard folder"_qs);
+        QCOMPARE(entry(menu, "actShardFolder")->text(), u"Shard scripts &folder…"_qs);
+        QCOMPARE(entry(menu, "actNoShardFolder")->text(), u"&No shard folder"_qs);
         QVERIFY(!entry(menu, "actNoShardFolder")->isEnabled());
-        QCOMPARE(entry(menu, "actHook")->text(), u"Hook into the shard…"_qs);
+        QCOMPARE(entry(menu, "actHook")->text(), u"&Hook into the shard… (no shard folder chosen)"_qs);
         QVERIFY(!entry(menu, "actHook")->isEnabled());
     });
 
@@ -122,6 +131,10 @@ void TestShardWindow::menuChoosesAndForgetsTheFolder()
                  u"Shard: %1 (2 files)"_qs.arg(QDir::toNativeSeparators(shard)));
         QVERIFY(entry(menu, "actNoShardFolder")->isEnabled());
     });
+    // Its access key forgets it, as choosing it does.
+    withScriptMenu(t, [&](QMenu *menu) { QTest::keyClick(menu, Qt::Key_N); });
+    QTRY_VERIFY(t.shell.shard().folder().isEmpty());
+    t.shell.chooseScriptsFolder(shard);
 
     // Remembered for the next run, and forgotten with "No shard folder".
     {
@@ -135,6 +148,36 @@ void TestShardWindow::menuChoosesAndForgetsTheFolder()
 }
 
 // A folder without spheretables.scp is taken with a note.
+// The arrow keys reach every entry, the shard's status and a hook that is
+// off included (they say which shard and why); the entries have access
+// keys of their own.
+void TestShardWindow::menuByKeyboard()
+{
+    TestShell t;
+    QStringList reached;
+    QStringList keys;
+    withScriptMenu(t, [&](QMenu *menu) {
+        const QList<QAction *> actions = menu->actions();
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            QTest::keyClick(menu, Qt::Key_Up);
+            if (QAction *at = menu->activeAction(); at && !reached.contains(at->objectName()))
+                reached.append(at->objectName());
+        }
+        for (QAction *a : actions)
+            if (!a->isSeparator() && !a->text().isEmpty())
+                keys.append(QKeySequence::mnemonic(a->text()).toString());
+        auto *servers = menu->findChild<QMenu *>(u"serverMenu"_qs);
+        QVERIFY(servers);
+        for (QAction *a : {servers->menuAction(), entry(menu, "actShardFolder"), entry(menu, "actNoShardFolder"),
+                           entry(menu, "actHook")})
+            QVERIFY2(!QKeySequence::mnemonic(a->text()).isEmpty(), qPrintable(a->text()));
+    });
+    for (const char *name : {"shardStatus", "actShardFolder", "actNoShardFolder", "actHook"})
+        QVERIFY2(reached.contains(QLatin1StringView(name)), qPrintable(reached.join(u", ")));
+    keys.removeAll(QString());
+    QCOMPARE(QSet<QString>(keys.cbegin(), keys.cend()).size(), keys.size());
+}
+
 void TestShardWindow::aFolderWithoutTablesIsTakenWithANote()
 {
     const QString plain = m_dir->filePath(u"plain"_qs);
@@ -181,8 +224,10 @@ void TestShardWindow::folderProblems()
 void TestShardWindow::saveAsksFirstListingTheFindings_data()
 {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("Cancel") << u"Cancel"_qs;
-    QTest::newRow("Save anyway") << u"Save anyway"_qs;
+    QTest::addColumn<bool>("byKey"); // its access key, not a click
+    QTest::newRow("Cancel") << u"Cancel"_qs << false;
+    QTest::newRow("Save anyway") << u"Save anyway"_qs << false;
+    QTest::newRow("Save anyway, Alt+S") << u"Save anyway"_qs << true;
 }
 
 // Gold, Iron and Copper are stock metals: their ores, ingots and region
@@ -190,6 +235,7 @@ void TestShardWindow::saveAsksFirstListingTheFindings_data()
 void TestShardWindow::saveAsksFirstListingTheFindings()
 {
     QFETCH(QString, answer);
+    QFETCH(bool, byKey);
     ShardCopy copy;
     if (const QString why = copy.missing(); !why.isEmpty())
         QSKIP(qPrintable(why));
@@ -206,7 +252,12 @@ void TestShardWindow::saveAsksFirstListingTheFindings()
     QVERIFY(findings.size() > 10);
 
     SeenBox question, success;
-    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(question, answer), pressOnBox(success)});
+    const Answer byItsKey = [&question](QWidget *modal) {
+        question = readBox(qobject_cast<QMessageBox *>(modal));
+        QTest::keyClick(modal, Qt::Key_S, Qt::AltModifier);
+    };
+    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                    {byKey ? byItsKey : pressOnBox(question, answer), pressOnBox(success)});
     QCOMPARE(question.title, u"Check before saving"_qs);
     QCOMPARE(question.text, u"The shard check found %1 problems in this script."_qs.arg(findings.size()));
     QCOMPARE(question.buttonTexts, (QStringList{u"Save anyway"_qs, u"Cancel"_qs}));
@@ -310,13 +361,19 @@ void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
     t.shell.showWindow(Window::frmCode);
     t.shell.scriptWindow()->setScriptText(QString::fromUtf8(metalText(u"Fire"_qs)));
     QVERIFY(!t.shell.scriptWindow()->canHook());
+    QCOMPARE(hookEntry(t), u"&Hook into the shard… (save the script into the shard first)"_qs);
+    const QString outside = m_dir->filePath(u"fire.scp"_qs);
+    QVERIFY(t.shell.scriptWindow()->save(outside).saved);
+    QCOMPARE(hookEntry(t), u"&Hook into the shard… (the script is saved outside the shard)"_qs);
 
     const QString target = shard + u"/items/fire.scp"_qs;
     setName(t, target);
     QVERIFY(t.shell.scriptWindow()->save(target).saved);
     QVERIFY(t.shell.scriptWindow()->canHook());
+    QCOMPARE(hookEntry(t), u"&Hook into the shard…"_qs);
     t.scriptBox()->appendPlainText(u"// edited"_qs);
     QVERIFY(!t.shell.scriptWindow()->canHook());
+    QCOMPARE(hookEntry(t), u"&Hook into the shard… (the text changed since it was saved)"_qs);
     QVERIFY(t.shell.scriptWindow()->save(target).saved);
 
     SeenBox written;

@@ -1,6 +1,8 @@
 #include "findingmarks.h"
 
-#include "scripthighlighter.h"
+#include "scriptpalette.h"
+
+#include "core/scripttext.h"
 
 #include <QHelpEvent>
 #include <QPlainTextEdit>
@@ -11,11 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-bool isBreak(QChar c)
-{
-    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
 
 bool isRed(Finding::Kind kind)
 {
@@ -45,7 +42,6 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
         else
             dispatch();
     });
-    m_highlighter = edit->document()->findChild<const ScriptHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
     m_revision = edit->document()->revision();
     connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
     m_viewport->installEventFilter(this);
@@ -85,14 +81,12 @@ void FindingMarks::checkNow()
 void FindingMarks::textEdited()
 {
     // Lines coloured anew (later, in slices, or as colouring is turned on
-    // or off) are reported as a change too, of the look only: they outrun
-    // no check. The colours of an edit come with it.
+    // or off) are reported as a change too, of the look only; the text's
+    // revision stays, and they outrun no check.
     const int revision = m_edit->document()->revision();
     if (revision == m_revision)
         return;
     m_revision = revision;
-    if (m_highlighter && m_highlighter->isRecolouring())
-        return;
     ++m_generation;
     if (!m_checker)
         return;
@@ -115,18 +109,11 @@ void FindingMarks::dispatch()
     m_worker.start([this, raw, generation, checker = m_checker, latest = m_latest] {
         if (latest->load() != generation)
             return;
-        QString text;
-        text.reserve(raw.size() + raw.size() / 16);
         QList<int> lineStarts{0}; // in the document
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (isBreak(raw.at(i))) {
-                text += u"\r\n";
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            if (ScriptText::isLineBreak(raw.at(i)))
                 lineStarts.append(int(i + 1));
-            } else {
-                text += raw.at(i);
-            }
-        }
-        const QList<Finding> findings = checker(text);
+        const QList<Finding> findings = checker(ScriptText::saved(raw));
         if (latest->load() != generation)
             return;
         QList<Span> spans;
@@ -174,10 +161,9 @@ void FindingMarks::apply(quint64 generation, const QList<Span> &spans)
 void FindingMarks::setMarks(QList<Mark> marks)
 {
     m_marks = std::move(marks);
-    // The underline stands at 3:1 from the box, as any mark that is not text.
     const QColor base = m_edit->palette().color(QPalette::Base);
-    const QColor red = ScriptHighlighter::withContrast(QColor(0xd0, 0, 0), base, 3.0);
-    const QColor amber = ScriptHighlighter::withContrast(QColor(0xb0, 0x6a, 0), base, 3.0);
+    const QColor red = ScriptPalette::markColour(true, base);
+    const QColor amber = ScriptPalette::markColour(false, base);
     QList<QTextEdit::ExtraSelection> selections;
     selections.reserve(m_marks.size());
     for (const Mark &m : std::as_const(m_marks)) {

@@ -25,7 +25,6 @@
 #include <memory>
 
 class QPlainTextEdit;
-class ScriptHighlighter;
 
 class FindingMarks : public QObject
 {
@@ -85,7 +84,6 @@ private:
 
     QPlainTextEdit *m_edit;
     QWidget *m_viewport;
-    QPointer<const ScriptHighlighter> m_highlighter; // the edit's colours, when it has them
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;

@@ -5,6 +5,7 @@
 
 #include "shell/findingmarks.h"
 #include "shell/scripthighlighter.h"
+#include "shell/scriptpalette.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>
@@ -143,7 +144,7 @@ void TestFindingMarks::eachKindMarked()
         QCOMPARE(s.format.underlineStyle(), QTextCharFormat::WaveUnderline);
         const QColor colour = s.format.underlineColor();
         QCOMPARE(colour, shown.at(expected.at(i).red ? 1 : 0).format.underlineColor());
-        QVERIFY(ScriptHighlighter::contrast(colour, base) >= 3);
+        QVERIFY(ScriptPalette::contrast(colour, base) >= 3);
         if (expected.at(i).red)
             QVERIFY(colour.red() > 2 * colour.green() && colour.red() > 2 * colour.blue());
         else

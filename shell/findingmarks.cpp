@@ -42,8 +42,10 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
         else
             dispatch();
     });
-    m_revision = edit->document()->revision();
-    connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
+    // An edit of the text, undo and redo included; lines coloured anew (in
+    // slices, or as colouring is turned on or off) are reported by the
+    // document as changed contents too, but never as a change of its text.
+    connect(edit->document(), &QTextDocument::contentsChange, this, &FindingMarks::textEdited);
     m_viewport->installEventFilter(this);
 
     // Wherever the focus is in the window.
@@ -80,13 +82,6 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
-    // Lines coloured anew (later, in slices, or as colouring is turned on
-    // or off) are reported as a change too, of the look only; the text's
-    // revision stays, and they outrun no check.
-    const int revision = m_edit->document()->revision();
-    if (revision == m_revision)
-        return;
-    m_revision = revision;
     ++m_generation;
     if (!m_checker)
         return;

@@ -88,7 +88,6 @@ private:
     QList<Mark> m_marks;
     QTimer m_quiet;
     QElapsedTimer m_lastEdit;
-    int m_revision = 0;
     quint64 m_generation = 0;
     // The generation a worker compares with before it starts: a check
     // already outrun is not run at all.

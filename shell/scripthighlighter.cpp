@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -21,14 +22,16 @@ constexpr int tokenProperty = QTextFormat::UserProperty + 1;
 } // namespace
 
 ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
-    : QSyntaxHighlighter(edit->document()), m_edit(edit)
+    : QSyntaxHighlighter(static_cast<QObject *>(edit->document())), m_edit(edit)
 {
     for (int i = 0; i < tokenCount; ++i)
         m_formats.at(std::size_t(i)).setProperty(tokenProperty, i);
     followPalette();
     edit->installEventFilter(this);
-    // Told of a change before QSyntaxHighlighter colours it.
+    // Told of a change before QSyntaxHighlighter colours it (it connects
+    // when given the document).
     connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::noteChange);
+    setDocument(edit->document());
     // After QSyntaxHighlighter has coloured it: nothing else is held back.
     connect(edit->document(), &QTextDocument::contentsChange, this, [this] { m_deferFrom = m_deferTo = -1; });
     m_rest.setSingleShot(true);
@@ -58,7 +61,6 @@ void ScriptHighlighter::recolourAll()
         deferRest(0, doc->lastBlock().position());
     }
     m_recolouring = false;
-    emit recoloured();
 }
 
 void ScriptHighlighter::noteChange(int from, int, int charsAdded)
@@ -122,7 +124,6 @@ void ScriptHighlighter::colourRest()
     } else {
         m_restStart = m_restEnd = QTextCursor();
     }
-    emit recoloured();
 }
 
 bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
@@ -174,7 +175,23 @@ void ScriptHighlighter::highlightBlock(const QString &text)
     }
     const ScriptLexer::State after =
         ScriptLexer::read(text, before < 0 ? ScriptLexer::State::Read : ScriptLexer::State(before), m_runs);
-    for (const ScriptLexer::Run &run : m_runs)
-        setFormat(int(run.start), int(run.length), m_formats.at(std::size_t(run.token)));
+    // Qt draws a character made of several (a letter and its combining
+    // marks, a keycap) apart where its colour changes inside it: each takes
+    // the colour of its first.
+    const bool clusters = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() >= 0x300; });
+    QTextBoundaryFinder graphemes;
+    if (clusters)
+        graphemes = QTextBoundaryFinder(QTextBoundaryFinder::Grapheme, text);
+    const auto clusterEnd = [&](qsizetype at) {
+        if (!clusters || at >= text.size())
+            return at;
+        graphemes.setPosition(at);
+        return graphemes.isAtBoundary() ? at : graphemes.toNextBoundary();
+    };
+    for (const ScriptLexer::Run &run : m_runs) {
+        const qsizetype start = clusterEnd(run.start), end = clusterEnd(run.start + run.length);
+        if (end > start)
+            setFormat(int(start), int(end - start), m_formats.at(std::size_t(run.token)));
+    }
     setCurrentBlockState(int(after));
 }

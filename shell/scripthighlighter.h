@@ -54,11 +54,6 @@ public:
     static constexpr int restPauseMs = 10;
     static constexpr int restSliceMs = 5;
 
-signals:
-    // Lines were coloured anew without an edit (a slice of a long change,
-    // or all of them for new colours): the look changed, the text did not.
-    void recoloured();
-
 protected:
     void highlightBlock(const QString &text) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

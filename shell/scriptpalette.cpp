@@ -17,7 +17,7 @@ constexpr std::array<QRgb, ScriptLexer::tokenCount> onLight{
     0xa34a00, // number: brown
     0xb0005a, // expression: magenta
     0x1b7324, // trigger: green
-    0x2e7d5b, // comment: sea green
+    0x5b7a1e, // comment: olive
 };
 
 constexpr std::array<QRgb, ScriptLexer::tokenCount> onDark{
@@ -60,10 +60,11 @@ TokenColours tokenColours(const QColor &base)
 {
     const auto &scheme = luminance(base) > 0.18 ? onLight : onDark;
     TokenColours colours;
-    // 4.5:1 with some to spare: the edges of thin glyphs never reach the
-    // full colour.
+    // 4.5:1 with some to spare: thin strokes never cover a pixel whole, and
+    // show a blend of the colour; a comment's slashes, and the letters of
+    // some scripts, are thinner still.
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours.at(i) = withContrast(QColor(scheme.at(i)), base, 5.0);
+        colours.at(i) = withContrast(QColor(scheme.at(i)), base, ScriptLexer::Token(i) == ScriptLexer::Token::Comment ? 6.0 : 5.4);
     return colours;
 }
 

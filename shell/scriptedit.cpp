@@ -4,6 +4,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -63,6 +66,53 @@ void ScriptEdit::keepLinesInView()
         // paint, this one.
         block.layout()->setCacheEnabled(true);
         m_kept.append(QTextCursor(block));
+    }
+}
+
+void ScriptEdit::paintEvent(QPaintEvent *event)
+{
+    QPlainTextEdit::paintEvent(event);
+    QPainter painter(viewport());
+    drawWaves(painter, event->rect());
+}
+
+void ScriptEdit::drawWaves(QPainter &painter, const QRect &clip)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF offset = contentOffset();
+    for (const QTextEdit::ExtraSelection &s : extraSelections()) {
+        if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
+            continue;
+        const int start = s.cursor.selectionStart(), end = s.cursor.selectionEnd();
+        QPen pen(s.format.underlineColor().isValid() ? s.format.underlineColor() : palette().text().color());
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            const QRectF shown = blockBoundingGeometry(block).translated(offset);
+            if (shown.top() > clip.bottom() || shown.bottom() < clip.top() || !block.isVisible())
+                continue;
+            const QTextLayout *layout = block.layout();
+            const int from = std::max(start - block.position(), 0), to = std::min(end - block.position(), block.length() - 1);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int a = std::max(from, line.textStart()), b = std::min(to, line.textStart() + line.textLength());
+                if (b <= a)
+                    continue;
+                qreal left = line.cursorToX(a), right = line.cursorToX(b);
+                if (left > right)
+                    std::swap(left, right);
+                // In the line's descent, clear of the glyphs above and the
+                // line below: a wave of two pixels' height either side.
+                const qreal middle = shown.top() + line.y() + line.ascent() + line.descent() / 2 + 0.5;
+                constexpr qreal height = 1.25, period = 4;
+                QPainterPath wave(QPointF(shown.left() + left, middle));
+                for (qreal x = left; x < right; x += period / 2)
+                    wave.lineTo(shown.left() + std::min(x + period / 2, right),
+                                middle + (int((x - left) / (period / 2)) % 2 ? height : -height));
+                painter.drawPath(wave);
+            }
+        }
     }
 }
 

@@ -9,6 +9,11 @@
 // and lets them go once the lines leave the view: what it holds follows what
 // is shown, not the length of the text.
 //
+// Qt's wave under a marked part of a line (an extra selection with a wave
+// underline: the findings) is a hairline that fades into the box; the box
+// draws its own over it, a stroke that stands whole in every column, within
+// the line.
+//
 // Its palette keeps selected text readable: where the style's colours for a
 // selection stand below 5:1, the selected text turns black or white.
 
@@ -27,10 +32,12 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
     void keepLinesInView();
+    void drawWaves(QPainter &painter, const QRect &clip);
     void followPalette();
 
     QList<QTextCursor> m_kept; // a cursor in each line kept

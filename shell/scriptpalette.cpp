@@ -70,9 +70,9 @@ TokenColours tokenColours(const QColor &base)
 
 QColor markColour(bool red, const QColor &base)
 {
-    // A wave's thin strokes blend into the box at their edges: some to spare
-    // over 3:1 here too.
-    return withContrast(red ? QColor(0xd0, 0, 0) : QColor(0xb0, 0x6a, 0), base, 3.6);
+    // 3:1 from the box, as anything that is not text, with some to spare
+    // for the edges of the wave's strokes, which blend into the box.
+    return withContrast(red ? QColor(0xd0, 0, 0) : QColor(0xb0, 0x6a, 0), base, 4.5);
 }
 
 QPalette withReadableSelection(const QPalette &palette)

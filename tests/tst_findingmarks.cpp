@@ -10,7 +10,10 @@
 
 #include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QSemaphore>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolTip>
@@ -103,6 +106,8 @@ class TestFindingMarks : public QObject
 private slots:
     void eachKindMarked();
     void f8Order();
+    void marksSeenOnPixels_data();
+    void marksSeenOnPixels();
     void outrunCheckDropped();
     void programTextCheckedAtOnce_data();
     void programTextCheckedAtOnce();
@@ -216,6 +221,73 @@ void TestFindingMarks::f8Order()
     box->setTextCursor(between);
     QTest::keyClick(window->windowHandle(), Qt::Key_F8, Qt::ShiftModifier);
     QCOMPARE(box->textCursor().position(), start(1));
+}
+
+void TestFindingMarks::marksSeenOnPixels_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::newRow("the box as it comes") << QColor();
+    QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e);
+}
+
+void TestFindingMarks::marksSeenOnPixels()
+{
+    // Each wave stands at 3:1 from the box where it is drawn, as anything
+    // that is not text must, and the last line's stays clear of the frame:
+    // a text longer than the box, scrolled to its end.
+    QFETCH(QColor, base);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    if (base.isValid()) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Text, Qt::white);
+        box->setPalette(p);
+    }
+    const int lines = 2 * box->viewport()->height() / box->fontMetrics().lineSpacing();
+    t.shell.scriptWindow()->setScriptText(u"NAME=a\r\n"_qs.repeated(lines) + text);
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker([lines](const QString &) {
+        return QList<Finding>{{Finding::Kind::Unknown, lines + 3, 13, 9, u"Nothing defines i_ingot_x."_qs},
+                              {Finding::Kind::Misread, lines + 4, 0, 0, u"SKILL_LO is not read."_qs}};
+    });
+    QVERIFY(marked.wait());
+    box->moveCursor(QTextCursor::End);
+    box->clearFocus();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const QImage shown = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = box->palette().color(QPalette::Base).rgb() & 0xffffff;
+    const double ratio = shown.devicePixelRatio();
+    for (const QTextEdit::ExtraSelection &mark : box->extraSelections()) {
+        // Below the marked text's glyphs, to the bottom of its line.
+        QTextCursor c = mark.cursor;
+        c.setPosition(mark.cursor.selectionStart());
+        const QRect from = box->cursorRect(c);
+        c.setPosition(mark.cursor.selectionEnd());
+        const QRect to = box->cursorRect(c);
+        const QTextLine line = c.block().layout()->lineAt(0);
+        const int baseline = from.top() + int(line.ascent());
+        const QRect under = QRectF(QPointF(from.left() + 2, baseline + 1) * ratio,
+                                   QPointF(to.left() - 2, from.top() + line.height()) * ratio)
+                                .toAlignedRect();
+        // Along the whole wave: the strongest pixel of each column.
+        int columns = 0, seen = 0, lowest = -1;
+        for (int x = under.left(); x <= under.right(); ++x) {
+            double strongest = 1;
+            for (int y = under.top(); y <= under.bottom() && y < shown.height(); ++y)
+                if ((shown.pixel(x, y) & 0xffffff) != background) {
+                    strongest = std::max(strongest, ScriptPalette::contrast(QColor(shown.pixel(x, y)), QColor(background)));
+                    lowest = std::max(lowest, y);
+                }
+            ++columns;
+            seen += strongest >= 3;
+        }
+        const QByteArray what = mark.cursor.selectedText().toUtf8();
+        QVERIFY2(seen >= columns * 9 / 10, what + ": " + QByteArray::number(seen) + " of " + QByteArray::number(columns));
+        QVERIFY2(lowest >= 0 && lowest < shown.height() - 2 * ratio, what + ": " + QByteArray::number(lowest));
+    }
 }
 
 void TestFindingMarks::outrunCheckDropped()

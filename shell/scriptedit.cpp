@@ -10,13 +10,23 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <utility>
 
 ScriptEdit::ScriptEdit(const QString &text, QWidget *parent) : QPlainTextEdit(parent)
 {
     document()->setDefaultFont(font());
     setPlainText(text);
     followPalette();
+    // Which lines are in view changes as the box scrolls, is resized, or
+    // gains or loses lines; it is looked at again at the next paint.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            m_viewChanged = true;
+    });
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { m_viewChanged = true; });
 }
 
 QList<int> ScriptEdit::linesKept() const
@@ -30,14 +40,16 @@ QList<int> ScriptEdit::linesKept() const
 
 bool ScriptEdit::viewportEvent(QEvent *event)
 {
-    if (event->type() == QEvent::Paint)
+    if (event->type() == QEvent::Resize)
+        m_viewChanged = true;
+    if (event->type() == QEvent::Paint && std::exchange(m_viewChanged, false))
         keepLinesInView();
     return QPlainTextEdit::viewportEvent(event);
 }
 
 void ScriptEdit::keepLinesInView()
 {
-    QList<QTextBlock> shown;
+    QVarLengthArray<QTextBlock, 64> shown;
     const qreal bottom = viewport()->height();
     QPointF offset = contentOffset();
     for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= bottom; block = block.next()) {
@@ -46,19 +58,17 @@ void ScriptEdit::keepLinesInView()
         shown.append(block);
         offset.ry() += blockBoundingRect(block).height();
     }
-
-    // Lines that left the view let their glyphs go: laid out again without
-    // keeping them, as Qt lays out a line it has not shown.
-    QTextDocument *doc = document();
+    // Lines that left the view let their glyphs go. A layout that keeps none
+    // lets them go as it is laid out; laid out empty, it is laid out again
+    // whenever it is next needed, as one never shown is.
     for (const QTextCursor &kept : std::as_const(m_kept)) {
         const QTextBlock block = kept.block();
-        if (!block.isValid() || shown.contains(block) || !block.layout()->cacheEnabled())
+        QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout || std::find(shown.begin(), shown.end(), block) != shown.end() || !layout->cacheEnabled())
             continue;
-        block.layout()->setCacheEnabled(false);
-        // One not laid out (the box changed width) is laid out anew when
-        // shown, letting go then.
-        if (block.layout()->lineCount() > 0)
-            doc->markContentsDirty(block.position(), block.length());
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
     }
     m_kept.clear();
     for (const QTextBlock &block : std::as_const(shown)) {
@@ -78,15 +88,24 @@ void ScriptEdit::paintEvent(QPaintEvent *event)
 
 void ScriptEdit::drawWaves(QPainter &painter, const QRect &clip)
 {
-    painter.setRenderHint(QPainter::Antialiasing);
     const QPointF offset = contentOffset();
-    for (const QTextEdit::ExtraSelection &s : extraSelections()) {
+    const QList<QTextEdit::ExtraSelection> selections = extraSelections();
+    if (selections.isEmpty())
+        return;
+    // The part of the text in the part painted.
+    const int shownFrom = cursorForPosition(clip.topLeft()).block().position();
+    const QTextBlock lastShown = cursorForPosition(clip.bottomRight()).block();
+    const int shownTo = lastShown.position() + lastShown.length();
+    for (const QTextEdit::ExtraSelection &s : selections) {
         if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
             continue;
         const int start = s.cursor.selectionStart(), end = s.cursor.selectionEnd();
+        if (end <= shownFrom || start >= shownTo)
+            continue;
         QPen pen(s.format.underlineColor().isValid() ? s.format.underlineColor() : palette().text().color());
         pen.setWidthF(1.5);
         painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing);
         for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
              block = block.next()) {
             const QRectF shown = blockBoundingGeometry(block).translated(offset);

@@ -41,5 +41,6 @@ private:
     void followPalette();
 
     QList<QTextCursor> m_kept; // a cursor in each line kept
+    bool m_viewChanged = true;
     bool m_settingPalette = false;
 };

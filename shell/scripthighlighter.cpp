@@ -32,8 +32,9 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
     // when given the document).
     connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::noteChange);
     setDocument(edit->document());
+
     // After QSyntaxHighlighter has coloured it: nothing else is held back.
-    connect(edit->document(), &QTextDocument::contentsChange, this, [this] { m_deferFrom = m_deferTo = -1; });
+    connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::afterChange);
     m_rest.setSingleShot(true);
     connect(&m_rest, &QTimer::timeout, this, &ScriptHighlighter::colourRest);
     recolourAll();
@@ -72,6 +73,7 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
     // the box shows.
     const int first = doc->findBlock(from).blockNumber();
     const int last = charsAdded <= 1 ? first + 1 : doc->findBlock(from + charsAdded).blockNumber();
+
     if (last - first <= 4)
         return;
     const int shown = linesShown();
@@ -97,6 +99,11 @@ void ScriptHighlighter::deferRest(int start, int end)
         m_restEnd.setPosition(std::max(end, m_restEnd.position()));
     }
     m_rest.start(restPauseMs);
+}
+
+void ScriptHighlighter::afterChange()
+{
+    m_deferFrom = m_deferTo = -1;
 }
 
 int ScriptHighlighter::linesShown() const

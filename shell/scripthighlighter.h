@@ -44,6 +44,8 @@ public:
     // True while lines are coloured anew with no edit (the lines a big
     // change left for later, colouring turned on or off, new colours).
     bool isRecolouring() const { return m_recolouring; }
+    // True while lines wait to be coloured in slices.
+    bool hasLinesWaiting() const { return !m_restStart.isNull(); }
 
     // The lines the box shows at once, and two more: of a long change,
     // what is coloured with it at either end.
@@ -62,6 +64,7 @@ private:
     void followPalette();
     void recolourAll();
     void noteChange(int from, int charsRemoved, int charsAdded);
+    void afterChange();
     void deferRest(int start, int end);
     void colourRest();
 

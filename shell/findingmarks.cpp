@@ -19,6 +19,14 @@ bool isRed(Finding::Kind kind)
     return kind == Finding::Kind::Clash || kind == Finding::Kind::Unknown;
 }
 
+// Sets w's accessible description; Qt tells a screen reader of each one set,
+// the same again included (F8 twice with no finding), and the reader reads
+// it out where the focus is.
+void describe(QWidget *w, const QString &description)
+{
+    w->setAccessibleDescription(description);
+}
+
 QString description(int count)
 {
     if (count == 0)
@@ -46,6 +54,8 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
     // slices, or as colouring is turned on or off) are reported by the
     // document as changed contents too, but never as a change of its text.
     connect(edit->document(), &QTextDocument::contentsChange, this, &FindingMarks::textEdited);
+    // The box describes the findings under its caret, as it moves.
+    connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &FindingMarks::describeCaret);
     m_viewport->installEventFilter(this);
 
     // Wherever the focus is in the window.
@@ -71,7 +81,8 @@ void FindingMarks::setChecker(Checker checker)
     ++m_generation;
     m_quiet.stop();
     setMarks({});
-    m_edit->window()->setAccessibleDescription({});
+    if (!m_edit->window()->accessibleDescription().isEmpty())
+        describe(m_edit->window(), {});
 }
 
 void FindingMarks::checkNow()
@@ -149,7 +160,10 @@ void FindingMarks::apply(quint64 generation, const QList<Span> &spans)
     };
     if (!std::ranges::equal(marks, m_marks, same))
         setMarks(std::move(marks));
-    m_edit->window()->setAccessibleDescription(description(int(m_marks.size())));
+    // A new count is told as it comes; the same count again, as a check of
+    // each pause in typing gives, is not.
+    if (const QString counted = description(int(m_marks.size())); counted != m_edit->window()->accessibleDescription())
+        describe(m_edit->window(), counted);
     emit marked();
 }
 
@@ -174,8 +188,10 @@ void FindingMarks::setMarks(QList<Mark> marks)
 
 void FindingMarks::next()
 {
-    if (m_marks.isEmpty())
+    if (m_marks.isEmpty()) {
+        describe(m_edit, description(0));
         return;
+    }
     const int at = m_edit->textCursor().position();
     const auto found = std::ranges::find_if(m_marks, [at](const Mark &m) { return m.place.selectionStart() > at; });
     moveTo(found == m_marks.cend() ? m_marks.constFirst() : *found);
@@ -183,8 +199,10 @@ void FindingMarks::next()
 
 void FindingMarks::previous()
 {
-    if (m_marks.isEmpty())
+    if (m_marks.isEmpty()) {
+        describe(m_edit, description(0));
         return;
+    }
     const int at = m_edit->textCursor().position();
     const auto found = std::find_if(m_marks.crbegin(), m_marks.crend(),
                                     [at](const Mark &m) { return m.place.selectionStart() < at; });
@@ -206,6 +224,21 @@ void FindingMarks::moveTo(const Mark &mark)
     const QRect caret = m_edit->cursorRect();
     QToolTip::showText(m_edit->viewport()->mapToGlobal(caret.bottomLeft()), messages.join(u'\n'), m_edit->viewport(),
                        caret);
+    // And read out, with where it is among them all.
+    const qsizetype number = &mark - m_marks.constData() + 1;
+    describe(m_edit, tr("Finding %1 of %2: %3").arg(number).arg(m_marks.size()).arg(messages.join(u' ')));
+}
+
+void FindingMarks::describeCaret()
+{
+    const int at = m_edit->textCursor().position();
+    QStringList messages;
+    for (const Mark &m : std::as_const(m_marks))
+        if (m.place.selectionStart() <= at && at < m.place.selectionEnd())
+            messages.append(m.message);
+    const QString described = messages.join(u' ');
+    if (described != m_edit->accessibleDescription())
+        describe(m_edit, described);
 }
 
 QString FindingMarks::messagesAt(const QPoint &pos) const

@@ -80,6 +80,7 @@ private:
     void apply(quint64 generation, const QList<Span> &spans);
     void setMarks(QList<Mark> marks);
     void moveTo(const Mark &mark);
+    void describeCaret();
     QString messagesAt(const QPoint &viewportPos) const;
 
     QPlainTextEdit *m_edit;

@@ -3,6 +3,7 @@
 #include "scriptpalette.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -15,8 +16,156 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// The box as a screen reader reads it: its text, caret and selection as
+// Qt's own text box gives them, and the attributes of its marked parts.
+// Positions are the document's, a line break one character.
+class ScriptEditAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface
+{
+public:
+    explicit ScriptEditAccessible(ScriptEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        const QTextCursor c = edit()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && c.hasSelection()) {
+            *start = c.selectionStart();
+            *end = c.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index != 0)
+            return;
+        QTextCursor c = edit()->textCursor();
+        c.clearSelection();
+        edit()->setTextCursor(c);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0)
+            return;
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        edit()->setTextCursor(c);
+    }
+
+    int cursorPosition() const override { return edit()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(position));
+        edit()->setTextCursor(c);
+    }
+
+    QString text(int start, int end) const override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        QString text = c.selectedText();
+        for (QChar &ch : text)
+            if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
+                ch = u'\n';
+        return text;
+    }
+    int characterCount() const override { return edit()->document()->characterCount() - 1; }
+
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(offset));
+        QRect r = edit()->cursorRect(c);
+        c.movePosition(QTextCursor::NextCharacter);
+        const QRect next = edit()->cursorRect(c);
+        r.setWidth(next.top() == r.top() && next.left() > r.left() ? next.left() - r.left()
+                                                                    : edit()->fontMetrics().averageCharWidth());
+        return QRect(edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint at = edit()->viewport()->mapFromGlobal(point);
+        if (!edit()->viewport()->rect().contains(at))
+            return -1;
+        return edit()->cursorForPosition(at).position();
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        // The caret to the start, the end shown if it fits.
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(end));
+        edit()->setTextCursor(c);
+        edit()->ensureCursorVisible();
+        c.setPosition(clamped(start));
+        edit()->setTextCursor(c);
+        edit()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return edit()->attributesAt(clamped(offset), start, end);
+    }
+
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+
+private:
+    ScriptEdit *edit() const { return static_cast<ScriptEdit *>(widget()); }
+    int clamped(int position) const { return std::clamp(position, 0, characterCount()); }
+};
+
+QAccessibleInterface *accessibleScriptEdit(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(ScriptEdit::staticMetaObject.className()))
+        if (auto *edit = qobject_cast<ScriptEdit *>(object))
+            return new ScriptEditAccessible(edit);
+    return nullptr;
+}
+
+} // namespace
+
 ScriptEdit::ScriptEdit(const QString &text, QWidget *parent) : QPlainTextEdit(parent)
 {
+    QAccessible::installFactory(accessibleScriptEdit);
     document()->setDefaultFont(font());
     setPlainText(text);
     followPalette();
@@ -36,6 +185,39 @@ QList<int> ScriptEdit::linesKept() const
         lines.append(c.blockNumber());
     std::ranges::sort(lines);
     return lines;
+}
+
+QString ScriptEdit::attributesAt(int position, int *start, int *end) const
+{
+    *start = 0;
+    *end = document()->characterCount() - 1;
+    QStringList messages;
+    QColor colour;
+    for (const QTextEdit::ExtraSelection &s : extraSelections()) {
+        if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
+            continue;
+        const int from = s.cursor.selectionStart(), to = s.cursor.selectionEnd();
+        if (position < from) {
+            *end = std::min(*end, from);
+        } else if (position >= to) {
+            *start = std::max(*start, to);
+        } else {
+            // Where every mark on the position holds.
+            *start = std::max(*start, from);
+            *end = std::min(*end, to);
+            messages.append(s.format.toolTip());
+            colour = s.format.underlineColor();
+        }
+    }
+    if (messages.isEmpty())
+        return {};
+    // Attributes are name:value pairs, each ended by ';'.
+    QString finding = messages.join(u' ');
+    finding.replace(u';', u',').replace(u':', u',');
+    QString attributes = u"invalid:spelling;text-underline-style:wave;"_qs;
+    if (colour.isValid())
+        attributes += u"text-underline-color:"_qs + colour.name() + u';';
+    return attributes + u"finding:"_qs + finding + u';';
 }
 
 bool ScriptEdit::viewportEvent(QEvent *event)

@@ -14,6 +14,10 @@
 // draws its own over it, a stroke that stands whole in every column, within
 // the line.
 //
+// To a screen reader the box is an editable text whose marked parts carry
+// their marks: an attribute of the text there (invalid, a wave underline,
+// and the message).
+//
 // Its palette keeps selected text readable: where the style's colours for a
 // selection stand below 5:1, the selected text turns black or white.
 
@@ -29,6 +33,10 @@ public:
 
     // The lines whose layouts keep their glyphs now: those last painted.
     QList<int> linesKept() const;
+
+    // The text attributes a screen reader gets at position: those of the
+    // marked part it is in, or none; and where they hold.
+    QString attributesAt(int position, int *start, int *end) const;
 
 protected:
     bool viewportEvent(QEvent *event) override;

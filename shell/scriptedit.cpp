@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -153,6 +154,42 @@ private:
     int clamped(int position) const { return std::clamp(position, 0, characterCount()); }
 };
 
+// Qt's plain-text layout lays out and repaints the whole box for a change it
+// takes to reach past one line; new formats of a line (the colours of an
+// edit) are reported as the line removed and added again, which it takes so.
+// A change whose new text lies in one line, the number of lines the same, is
+// the change of that line alone: it is laid out once, and repainted alone
+// unless it now takes more or fewer rows.
+class ScriptLayout : public QPlainTextDocumentLayout
+{
+public:
+    explicit ScriptLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
+    {
+    }
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override
+    {
+        const QTextDocument *doc = document();
+        const int blockCount = std::exchange(m_blockCount, doc->blockCount());
+        const QTextBlock block = doc->findBlock(from);
+        if (blockCount == m_blockCount && charsAdded > 0 && block == doc->findBlock(from + charsAdded - 1)
+            && block.layout()->lineCount() == 0 && block.isVisible()) {
+            const int rows = block.lineCount();
+            ensureBlockLayout(block);
+            if (block.lineCount() == rows) {
+                emit updateBlock(block);
+                return;
+            }
+        }
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    }
+
+private:
+    int m_blockCount;
+};
+
 QAccessibleInterface *accessibleScriptEdit(const QString &className, QObject *object)
 {
     if (className == QLatin1String(ScriptEdit::staticMetaObject.className()))
@@ -166,6 +203,9 @@ QAccessibleInterface *accessibleScriptEdit(const QString &className, QObject *ob
 ScriptEdit::ScriptEdit(const QString &text, QWidget *parent) : QPlainTextEdit(parent)
 {
     QAccessible::installFactory(accessibleScriptEdit);
+    auto *doc = new QTextDocument(this);
+    doc->setDocumentLayout(new ScriptLayout(doc));
+    setDocument(doc);
     document()->setDefaultFont(font());
     setPlainText(text);
     followPalette();

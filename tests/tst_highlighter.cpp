@@ -154,6 +154,7 @@ private slots:
     void clusterInOneColour_data();
     void clusterInOneColour();
     void layoutsKeptForTheView();
+    void typingShownWhole();
     void composedTextShown();
     void textStaysPlain();
     void longTextColouredWhole();
@@ -338,6 +339,52 @@ void TestHighlighter::layoutsKeptForTheView()
             keeping += b.layout()->cacheEnabled();
         QCOMPARE(keeping, kept.size());
     }
+}
+
+void TestHighlighter::typingShownWhole()
+{
+    // What the window shows after each key, painted a part at a time, is
+    // what a paint of the whole box shows: also once a line typed into wraps
+    // onto a second row and moves the lines below.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    if (box->devicePixelRatioF() != 1)
+        QSKIP("the offscreen screen grabs a window's pixels at one to a point only");
+    t.shell.scriptWindow()->setScriptText(u"NAME=a\r\nDAM=1\r\n[ITEMDEF i_x]"_qs);
+    box->setFocus();
+    box->moveCursor(QTextCursor::StartOfLine);
+    box->moveCursor(QTextCursor::EndOfLine);
+    const QTextBlock first = box->document()->firstBlock();
+    const auto shownNow = [&] {
+        QCoreApplication::processEvents();
+        // The window's pixels as last painted, where the viewport is.
+        const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
+        return box->screen()
+            ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(), box->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto check = [&](const char *when) {
+        box->clearFocus(); // no caret in either
+        const QImage shown = shownNow();
+        QVERIFY2(!shown.isNull(), when);
+        QImage whole = grabBox(box);
+        whole.setDevicePixelRatio(shown.devicePixelRatio());
+        QVERIFY2(shown == whole, when);
+        box->setFocus();
+    };
+    QTest::keyClicks(box, u" fire"_qs);
+    check("a few keys");
+    for (int i = 0; i < 400 && first.layout()->lineCount() < 2; ++i)
+        QTest::keyClick(box, Qt::Key_W);
+    QCOMPARE(first.layout()->lineCount(), 2);
+    check("a line wrapped");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (int i = 0; i < 400 && first.layout()->lineCount() > 1; ++i)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    check("and unwrapped");
 }
 
 void TestHighlighter::composedTextShown()

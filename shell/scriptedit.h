@@ -3,6 +3,10 @@
 // The script window's text box: a QPlainTextEdit that Qt draws, colours and
 // all (they are formats of the lines' layouts, set by ScriptHighlighter).
 //
+// A line given new colours is laid out and repainted alone, as a line edited
+// without colours is (Qt's plain-text layout would take the change to reach
+// into the next line, and lay out and repaint the whole box).
+//
 // Qt lays a line out and shapes its glyphs again at every paint, unless the
 // line's layout keeps them. The box has the lines in view keep theirs, so
 // that a key typed or the cursor blinking shapes only the line that changed,

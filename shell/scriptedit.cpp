@@ -157,9 +157,10 @@ private:
 // Qt's plain-text layout lays out and repaints the whole box for a change it
 // takes to reach past one line; new formats of a line (the colours of an
 // edit) are reported as the line removed and added again, which it takes so.
-// A change whose new text lies in one line, the number of lines the same, is
-// the change of that line alone: it is laid out once, and repainted alone
-// unless it now takes more or fewer rows.
+// A change whose new text lies in one line in view, the number of lines the
+// same, is the change of that line alone: it is laid out once, and repainted
+// alone unless it now takes more or fewer rows. (A line out of view is laid
+// out when it is next shown, as Qt does.)
 class ScriptLayout : public QPlainTextDocumentLayout
 {
 public:
@@ -175,7 +176,7 @@ protected:
         const int blockCount = std::exchange(m_blockCount, doc->blockCount());
         const QTextBlock block = doc->findBlock(from);
         if (blockCount == m_blockCount && charsAdded > 0 && block == doc->findBlock(from + charsAdded - 1)
-            && block.layout()->lineCount() == 0 && block.isVisible()) {
+            && block.layout()->lineCount() == 0 && block.layout()->cacheEnabled() && block.isVisible()) {
             const int rows = block.lineCount();
             ensureBlockLayout(block);
             if (block.lineCount() == rows) {

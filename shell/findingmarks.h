@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTextCursor>
 #include <QThreadPool>
 #include <QTimer>

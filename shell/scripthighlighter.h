@@ -34,7 +34,6 @@ public:
     explicit ScriptHighlighter(QPlainTextEdit *edit);
 
     void setColouring(bool on);
-    bool isColouring() const { return m_on; }
 
     QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
     // A line's colours as laid out, one token to a character: nothing where

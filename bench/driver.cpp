@@ -180,6 +180,18 @@ QList<Pairs> pairedLines(const char *program, const QList<const char *> &args)
     return floors;
 }
 
+// What bench_window holds once it has scrolled through 5 MB.
+double residentMb(const char *program, const char *who, const char *shape)
+{
+    const Output o = run(program, {"scroll", who, shape});
+    long kb = 0;
+    if (std::sscanf(o.text.c_str(), "rss_kb=%ld", &kb) != 1 || !o.succeeded) {
+        std::fprintf(stderr, "%s scroll %s %s failed\n", program, who, shape);
+        std::exit(1);
+    }
+    return kb / 1024.0;
+}
+
 struct Figure
 {
     std::string name;
@@ -281,10 +293,33 @@ int main(int argc, char *argv[])
                         ms(median(save[0].b) / 1e6)});
         figures.append({"save_vs_bare_editor", save[1].ratio(), 1.10, ms(median(save[1].a) / 1e6),
                         ms(median(save[1].b) / 1e6)});
-        const Pairs keystroke = pairedLines(argv[4], {"keystroke", count.c_str()}).first();
-        figures.append({"keystroke_to_paint_highlighted_vs_plain", keystroke.ratio(), 1.10,
-                        QString::asprintf("%.3f ms", median(keystroke.a) / 1e6).toStdString(),
-                        QString::asprintf("%.3f ms", median(keystroke.b) / 1e6).toStdString()});
+        const auto msFine = [](double v) { return QString::asprintf("%.3f ms", v / 1e6).toStdString(); };
+        const QList<Pairs> keystroke = pairedLines(argv[4], {"keystroke", count.c_str()});
+        if (keystroke.size() != 2) {
+            std::fprintf(stderr, "%s keystroke: expected two floors\n", argv[4]);
+            return 1;
+        }
+        figures.append({"keystroke_to_paint_vs_bare", keystroke[1].ratio(), 1.0, msFine(median(keystroke[1].a)),
+                        msFine(median(keystroke[1].b))});
+        figures.append({"keystroke_to_paint_highlighted_vs_plain", keystroke[0].ratio(), 0,
+                        msFine(median(keystroke[0].a)), msFine(median(keystroke[0].b))});
+        const Pairs longLine = pairedLines(argv[4], {"longline", count.c_str()}).first();
+        figures.append({"long_line_keystroke_vs_bare", longLine.ratio(), 1.2, msFine(median(longLine.a)),
+                        msFine(median(longLine.b))});
+        // What the process holds once 5 MB were scrolled through, in either
+        // shape; the larger ratio counts.
+        const int scrolls = std::max(3, pairs / 7);
+        Figure scroll{"scroll_5mb_rss_vs_bare", 0, 1.5, {}, {}};
+        for (const char *shape : {"short", "long"}) {
+            Pairs p;
+            for (int i = 0; i < scrolls; ++i) {
+                p.a.append(residentMb(argv[4], "kestrith", shape));
+                p.b.append(residentMb(argv[4], "bare", shape));
+            }
+            if (p.ratio() > scroll.value)
+                scroll = {scroll.name, p.ratio(), 1.5, mb(median(p.a)) + " " + shape, mb(median(p.b))};
+        }
+        figures.append(scroll);
         // A 5 MB paste takes seconds: a few pairs tell enough.
         const std::string pastes = std::to_string(std::max(3, pairs / 4));
         const QList<Pairs> paste = pairedLines(argv[4], {"paste", pastes.c_str()});

@@ -11,7 +11,17 @@
 //   bench_window keystroke PAIRS     one character typed in the middle of a whole
 //                                    metal's text until painted, colouring and
 //                                    marks on, against the same window with
-//                                    colouring off
+//                                    colouring off, and against a bare
+//                                    QPlainTextEdit holding the same text
+//   bench_window longline PAIRS      the same in a line of 20 000 characters that
+//                                    wraps, against a bare QPlainTextEdit
+//   bench_window scroll WHO SHAPE    5 MB (SHAPE: "short", 100 000 lines, or
+//                                    "long", 5 000 lines of 1 000 characters)
+//                                    scrolled through from top to bottom, page by
+//                                    page, painted each time, in the script window
+//                                    (WHO: "kestrith") or a bare QPlainTextEdit
+//                                    ("bare"); prints "rss_kb=N", what the process
+//                                    holds then
 //   bench_window paste PAIRS         a 5 MB paste into the emptied window until
 //                                    painted, colouring and marks on against
 //                                    off, and a third figure: the longest the
@@ -37,9 +47,14 @@
 #include <QPushButton>
 #include <QSaveFile>
 
+#include <QScrollBar>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -183,7 +198,8 @@ struct Colouring
         // The rehighlight Qt schedules on a new document, and the marks.
         QElapsedTimer waited;
         waited.start();
-        while (on && checker && marks->marks().isEmpty() && waited.elapsed() < 5000)
+        while (((on && checker && marks->marks().isEmpty()) || highlighter->hasLinesWaiting())
+               && waited.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         settle();
     }
@@ -206,6 +222,50 @@ QString wholeMetal()
     return *generateScript(metal, Server::Sphere55i, &error);
 }
 
+// A bare QPlainTextEdit as the script box is: its font, size and wrapping.
+void likeTheBox(QPlainTextEdit &bare, const QPlainTextEdit *box)
+{
+    bare.setFont(box->font());
+    bare.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    bare.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bare.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bare.setFixedSize(box->size());
+    bare.move(0, 0);
+}
+
+// The cursor at the end of the middle line of box, shown.
+void intoTheMiddle(QPlainTextEdit *box)
+{
+    box->setFocus();
+    QTextCursor middle(box->document()->findBlockByNumber(box->document()->blockCount() / 2));
+    middle.movePosition(QTextCursor::EndOfBlock);
+    if (box->document()->blockCount() == 1)
+        middle.setPosition(middle.position() / 2);
+    box->setTextCursor(middle);
+    box->ensureCursorVisible();
+}
+
+// The time from a key typed in box until it is painted, over a batch.
+long long typedNs(QPlainTextEdit *box)
+{
+    constexpr int batch = 10;
+    // Turning colouring and marks on waits for the first check, and the
+    // keys typed just after a wait run on cold caches: a few keys first,
+    // unmeasured, in every box alike.
+    for (int j = 0; j < 5; ++j) {
+        type(box, Qt::Key_X, u"x"_qs);
+        type(box, Qt::Key_Backspace, {});
+        settle();
+    }
+    long long sum = 0;
+    for (int j = 0; j < batch; ++j) {
+        sum += untilPainted(box->viewport(), [&] { type(box, Qt::Key_X, u"x"_qs); });
+        type(box, Qt::Key_Backspace, {});
+        settle();
+    }
+    return sum / batch;
+}
+
 int keystroke(int pairs)
 {
     Shell shell;
@@ -219,40 +279,105 @@ int keystroke(int pairs)
                               {Finding::Kind::Misread, 210, 0, 0, u"misread"_qs}};
     });
     QPlainTextEdit *box = colouring.box;
-    box->setFocus();
-    // Into a value in the middle of the text, shown.
-    QTextCursor middle(box->document()->findBlockByNumber(box->document()->blockCount() / 2));
-    middle.movePosition(QTextCursor::EndOfBlock);
-    box->setTextCursor(middle);
-    box->ensureCursorVisible();
+    intoTheMiddle(box);
+    QPlainTextEdit bare;
+    likeTheBox(bare, box);
+    bare.setPlainText(window->scriptText());
+    bare.show();
+    settle();
+    intoTheMiddle(&bare);
     settle();
 
-    constexpr int batch = 10;
-    const auto typed = [&] {
-        // Turning colouring and marks on waits for the first check, and
-        // the keys typed just after a wait run on cold caches: a few keys
-        // first, unmeasured, in both windows alike.
-        for (int j = 0; j < 5; ++j) {
-            type(box, Qt::Key_X, u"x"_qs);
-            type(box, Qt::Key_Backspace, {});
-            settle();
-        }
-        long long sum = 0;
-        for (int j = 0; j < batch; ++j) {
-            sum += untilPainted(box->viewport(), [&] { type(box, Qt::Key_X, u"x"_qs); });
-            type(box, Qt::Key_Backspace, {});
-            settle();
-        }
-        return sum / batch;
-    };
     for (int i = 0; i < pairs + 1; ++i) {
         colouring.set(true);
-        const long long a = typed();
+        box->activateWindow();
+        box->setFocus();
+        const long long a = typedNs(box);
         colouring.set(false);
-        const long long b = typed();
+        const long long b = typedNs(box);
+        bare.activateWindow();
+        bare.setFocus();
+        const long long c = typedNs(&bare);
+        if (i > 0)
+            std::printf("%lld %lld %lld\n", a, b, c);
+    }
+    return 0;
+}
+
+int longLine(int pairs)
+{
+    Shell shell;
+    shell.showWindow(Window::frmCode);
+    ScriptWindow *window = shell.scriptWindow();
+    const QString line = u"RESOURCES="_qs + u"10 i_ingot_fire, <eval 2> {1 2} "_qs.repeated(20000 / 32);
+    window->setScriptText(line.left(20000));
+    QPlainTextEdit *box = window->control<QPlainTextEdit>(u"txtScript"_qs);
+    QPlainTextEdit bare;
+    likeTheBox(bare, box);
+    bare.setPlainText(line.left(20000));
+    bare.show();
+    settle();
+    intoTheMiddle(box);
+    intoTheMiddle(&bare);
+    settle();
+    for (int i = 0; i < pairs + 1; ++i) {
+        box->activateWindow();
+        box->setFocus();
+        const long long a = typedNs(box);
+        bare.activateWindow();
+        bare.setFocus();
+        const long long b = typedNs(&bare);
         if (i > 0)
             std::printf("%lld %lld\n", a, b);
     }
+    return 0;
+}
+
+long residentKb()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+int scroll(const char *who, const char *shape)
+{
+    const bool longLines = std::strcmp(shape, "long") == 0;
+    constexpr qsizetype size = 5 * 1024 * 1024;
+    const QString line = longLines ? (u"RESOURCES="_qs + u"10 i_ingot_fire, "_qs.repeated(59)).left(999)
+                                   : u"RESOURCES=10 i_ingot_fire, 2 i_log // wood"_qs.left(51);
+    const QString text = (line + u'\n').repeated(size / (line.size() + 1));
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<QPlainTextEdit> bare;
+    QPlainTextEdit *box = nullptr;
+    if (std::strcmp(who, "bare") == 0) {
+        bare = std::make_unique<QPlainTextEdit>();
+        shell = std::make_unique<Shell>();
+        shell->showWindow(Window::frmCode);
+        likeTheBox(*bare, shell->scriptWindow()->control<QPlainTextEdit>(u"txtScript"_qs));
+        shell.reset();
+        bare->setPlainText(text);
+        bare->show();
+        box = bare.get();
+    } else {
+        shell = std::make_unique<Shell>();
+        shell->showWindow(Window::frmCode);
+        shell->scriptWindow()->setScriptText(text);
+        box = shell->scriptWindow()->control<QPlainTextEdit>(u"txtScript"_qs);
+    }
+    settle();
+    QScrollBar *bar = box->verticalScrollBar();
+    for (int value = bar->minimum(); value < bar->maximum(); value += bar->pageStep()) {
+        bar->setValue(value);
+        box->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum());
+    box->viewport()->repaint();
+    settle();
+    std::printf("rss_kb=%ld\n", residentKb());
     return 0;
 }
 
@@ -311,6 +436,11 @@ int main(int argc, char *argv[])
         return keystroke(std::atoi(argv[2]));
     if (argc >= 3 && std::strcmp(argv[1], "paste") == 0)
         return paste(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: bench_window press PAIRS | save PAIRS FOLDER | keystroke PAIRS | paste PAIRS\n");
+    if (argc >= 3 && std::strcmp(argv[1], "longline") == 0)
+        return longLine(std::atoi(argv[2]));
+    if (argc >= 4 && std::strcmp(argv[1], "scroll") == 0)
+        return scroll(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: bench_window press PAIRS | save PAIRS FOLDER | keystroke PAIRS | longline PAIRS | "
+                         "paste PAIRS | scroll kestrith|bare short|long\n");
     return 2;
 }

@@ -1,6 +1,8 @@
 #include "findingmarks.h"
 
-#include "scripthighlighter.h"
+#include "scriptpalette.h"
+
+#include "core/scripttext.h"
 
 #include <QHelpEvent>
 #include <QPlainTextEdit>
@@ -12,14 +14,17 @@
 
 namespace {
 
-bool isBreak(QChar c)
-{
-    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
-}
-
 bool isRed(Finding::Kind kind)
 {
     return kind == Finding::Kind::Clash || kind == Finding::Kind::Unknown;
+}
+
+// Sets w's accessible description; Qt tells a screen reader of each one set,
+// the same again included (F8 twice with no finding), and the reader reads
+// it out where the focus is.
+void describe(QWidget *w, const QString &description)
+{
+    w->setAccessibleDescription(description);
 }
 
 QString description(int count)
@@ -45,9 +50,12 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
         else
             dispatch();
     });
-    m_highlighter = edit->document()->findChild<const ScriptHighlighter *>(QString(), Qt::FindDirectChildrenOnly);
-    m_revision = edit->document()->revision();
-    connect(edit->document(), &QTextDocument::contentsChanged, this, &FindingMarks::textEdited);
+    // An edit of the text, undo and redo included; lines coloured anew (in
+    // slices, or as colouring is turned on or off) are reported by the
+    // document as changed contents too, but never as a change of its text.
+    connect(edit->document(), &QTextDocument::contentsChange, this, &FindingMarks::textEdited);
+    // The box describes the findings under its caret, as it moves.
+    connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &FindingMarks::describeCaret);
     m_viewport->installEventFilter(this);
 
     // Wherever the focus is in the window.
@@ -73,7 +81,8 @@ void FindingMarks::setChecker(Checker checker)
     ++m_generation;
     m_quiet.stop();
     setMarks({});
-    m_edit->window()->setAccessibleDescription({});
+    if (!m_edit->window()->accessibleDescription().isEmpty())
+        describe(m_edit->window(), {});
 }
 
 void FindingMarks::checkNow()
@@ -84,15 +93,6 @@ void FindingMarks::checkNow()
 
 void FindingMarks::textEdited()
 {
-    // Lines coloured anew (later, in slices, or as colouring is turned on
-    // or off) are reported as a change too, of the look only: they outrun
-    // no check. The colours of an edit come with it.
-    const int revision = m_edit->document()->revision();
-    if (revision == m_revision)
-        return;
-    m_revision = revision;
-    if (m_highlighter && m_highlighter->isRecolouring())
-        return;
     ++m_generation;
     if (!m_checker)
         return;
@@ -115,18 +115,11 @@ void FindingMarks::dispatch()
     m_worker.start([this, raw, generation, checker = m_checker, latest = m_latest] {
         if (latest->load() != generation)
             return;
-        QString text;
-        text.reserve(raw.size() + raw.size() / 16);
         QList<int> lineStarts{0}; // in the document
-        for (qsizetype i = 0; i < raw.size(); ++i) {
-            if (isBreak(raw.at(i))) {
-                text += u"\r\n";
+        for (qsizetype i = 0; i < raw.size(); ++i)
+            if (ScriptText::isLineBreak(raw.at(i)))
                 lineStarts.append(int(i + 1));
-            } else {
-                text += raw.at(i);
-            }
-        }
-        const QList<Finding> findings = checker(text);
+        const QList<Finding> findings = checker(ScriptText::saved(raw));
         if (latest->load() != generation)
             return;
         QList<Span> spans;
@@ -167,17 +160,19 @@ void FindingMarks::apply(quint64 generation, const QList<Span> &spans)
     };
     if (!std::ranges::equal(marks, m_marks, same))
         setMarks(std::move(marks));
-    m_edit->window()->setAccessibleDescription(description(int(m_marks.size())));
+    // A new count is told as it comes; the same count again, as a check of
+    // each pause in typing gives, is not.
+    if (const QString counted = description(int(m_marks.size())); counted != m_edit->window()->accessibleDescription())
+        describe(m_edit->window(), counted);
     emit marked();
 }
 
 void FindingMarks::setMarks(QList<Mark> marks)
 {
     m_marks = std::move(marks);
-    // The underline stands at 3:1 from the box, as any mark that is not text.
     const QColor base = m_edit->palette().color(QPalette::Base);
-    const QColor red = ScriptHighlighter::withContrast(QColor(0xd0, 0, 0), base, 3.0);
-    const QColor amber = ScriptHighlighter::withContrast(QColor(0xb0, 0x6a, 0), base, 3.0);
+    const QColor red = ScriptPalette::markColour(true, base);
+    const QColor amber = ScriptPalette::markColour(false, base);
     QList<QTextEdit::ExtraSelection> selections;
     selections.reserve(m_marks.size());
     for (const Mark &m : std::as_const(m_marks)) {
@@ -193,8 +188,10 @@ void FindingMarks::setMarks(QList<Mark> marks)
 
 void FindingMarks::next()
 {
-    if (m_marks.isEmpty())
+    if (m_marks.isEmpty()) {
+        describe(m_edit, description(0));
         return;
+    }
     const int at = m_edit->textCursor().position();
     const auto found = std::ranges::find_if(m_marks, [at](const Mark &m) { return m.place.selectionStart() > at; });
     moveTo(found == m_marks.cend() ? m_marks.constFirst() : *found);
@@ -202,8 +199,10 @@ void FindingMarks::next()
 
 void FindingMarks::previous()
 {
-    if (m_marks.isEmpty())
+    if (m_marks.isEmpty()) {
+        describe(m_edit, description(0));
         return;
+    }
     const int at = m_edit->textCursor().position();
     const auto found = std::find_if(m_marks.crbegin(), m_marks.crend(),
                                     [at](const Mark &m) { return m.place.selectionStart() < at; });
@@ -225,6 +224,21 @@ void FindingMarks::moveTo(const Mark &mark)
     const QRect caret = m_edit->cursorRect();
     QToolTip::showText(m_edit->viewport()->mapToGlobal(caret.bottomLeft()), messages.join(u'\n'), m_edit->viewport(),
                        caret);
+    // And read out, with where it is among them all.
+    const qsizetype number = &mark - m_marks.constData() + 1;
+    describe(m_edit, tr("Finding %1 of %2: %3").arg(number).arg(m_marks.size()).arg(messages.join(u' ')));
+}
+
+void FindingMarks::describeCaret()
+{
+    const int at = m_edit->textCursor().position();
+    QStringList messages;
+    for (const Mark &m : std::as_const(m_marks))
+        if (m.place.selectionStart() <= at && at < m.place.selectionEnd())
+            messages.append(m.message);
+    const QString described = messages.join(u' ');
+    if (described != m_edit->accessibleDescription())
+        describe(m_edit, described);
 }
 
 QString FindingMarks::messagesAt(const QPoint &pos) const

@@ -15,7 +15,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 #include <QTextCursor>
 #include <QThreadPool>
 #include <QTimer>
@@ -25,7 +24,6 @@
 #include <memory>
 
 class QPlainTextEdit;
-class ScriptHighlighter;
 
 class FindingMarks : public QObject
 {
@@ -81,16 +79,15 @@ private:
     void apply(quint64 generation, const QList<Span> &spans);
     void setMarks(QList<Mark> marks);
     void moveTo(const Mark &mark);
+    void describeCaret();
     QString messagesAt(const QPoint &viewportPos) const;
 
     QPlainTextEdit *m_edit;
     QWidget *m_viewport;
-    QPointer<const ScriptHighlighter> m_highlighter; // the edit's colours, when it has them
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;
     QElapsedTimer m_lastEdit;
-    int m_revision = 0;
     quint64 m_generation = 0;
     // The generation a worker compares with before it starts: a check
     // already outrun is not run at all.

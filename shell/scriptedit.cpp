@@ -1,496 +1,376 @@
 #include "scriptedit.h"
 
+#include "scriptpalette.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QGlyphRun>
+#include <QAccessibleWidget>
+#include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextDocumentLayout>
-#include <QRawFont>
 #include <QTextBlock>
 #include <QTextLayout>
 
+#include <QVarLengthArray>
+
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <utility>
 
 namespace {
 
-using Runs = ScriptEdit::Runs;
-
-// A block's glyphs, where its layout puts them, in pieces of one colour in
-// one font, next to each other on one line.
-struct Pieces
-{
-    struct Piece
-    {
-        int line;
-        int colour; // -1 for the text colour
-        QRawFont font;
-        std::size_t begin, end; // of glyphs and positions
-    };
-    std::vector<Piece> pieces;
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;
-
-    void add(int line, int colour, const QRawFont &font, quint32 glyph, QPointF position)
-    {
-        const bool sameAsLast = !pieces.empty() && pieces.back().line == line && pieces.back().colour == colour
-            && pieces.back().font == font;
-        if (!sameAsLast)
-            pieces.push_back({line, colour, font, glyphs.size(), glyphs.size()});
-        glyphs.push_back(glyph);
-        positions.push_back(position);
-        pieces.back().end = glyphs.size();
-    }
-};
-
-// How a block's lines are laid out: glyphs taken from a layout hold while
-// this stays the same (a box made wider leaves a short line as it was).
-struct LineBreaks
-{
-    QVarLengthArray<QPointF, 2> starts; // x of each line, and its first character
-    QVarLengthArray<qreal, 2> widths;
-
-    explicit LineBreaks(const QTextLayout &layout)
-    {
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            starts.append({line.x(), qreal(line.textStart())});
-            widths.append(line.naturalTextWidth());
-        }
-    }
-    LineBreaks() = default;
-    friend bool operator==(const LineBreaks &, const LineBreaks &) = default;
-};
-
-// A line's colours, whether all its characters are Latin ones, and, in a text
-// whose glyphs are kept, its glyphs in those colours as last drawn. Small, as
-// a pasted file may hold a few hundred thousand lines.
-class LineColours : public QTextBlockUserData
+// The box as a screen reader reads it: its text, caret and selection as
+// Qt's own text box gives them, and the attributes of its marked parts.
+// Positions are the document's, a line break one character.
+class ScriptEditAccessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface
 {
 public:
-    Runs runs;
-    bool latin = false;
-    struct Drawn
+    explicit ScriptEditAccessible(ScriptEdit *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
+
+    void *interface_cast(QAccessible::InterfaceType type) override
     {
-        Pieces pieces;
-        LineBreaks from;
-    };
-    std::unique_ptr<Drawn> drawn; // none: to be taken anew
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface && !edit()->isReadOnly())
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.multiLine = true;
+        state.editable = !edit()->isReadOnly();
+        state.readOnly = edit()->isReadOnly();
+        state.selectableText = true;
+        return state;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return edit()->toPlainText();
+        return QAccessibleWidget::text(t);
+    }
+
+    void selection(int index, int *start, int *end) const override
+    {
+        const QTextCursor c = edit()->textCursor();
+        *start = *end = 0;
+        if (index == 0 && c.hasSelection()) {
+            *start = c.selectionStart();
+            *end = c.selectionEnd();
+        }
+    }
+    int selectionCount() const override { return edit()->textCursor().hasSelection() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override
+    {
+        if (index != 0)
+            return;
+        QTextCursor c = edit()->textCursor();
+        c.clearSelection();
+        edit()->setTextCursor(c);
+    }
+    void setSelection(int index, int start, int end) override
+    {
+        if (index != 0)
+            return;
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        edit()->setTextCursor(c);
+    }
+
+    int cursorPosition() const override { return edit()->textCursor().position(); }
+    void setCursorPosition(int position) override
+    {
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(position));
+        edit()->setTextCursor(c);
+    }
+
+    QString text(int start, int end) const override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        QString text = c.selectedText();
+        for (QChar &ch : text)
+            if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator)
+                ch = u'\n';
+        return text;
+    }
+    int characterCount() const override { return edit()->document()->characterCount() - 1; }
+
+    QRect characterRect(int offset) const override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(offset));
+        QRect r = edit()->cursorRect(c);
+        c.movePosition(QTextCursor::NextCharacter);
+        const QRect next = edit()->cursorRect(c);
+        r.setWidth(next.top() == r.top() && next.left() > r.left() ? next.left() - r.left()
+                                                                    : edit()->fontMetrics().averageCharWidth());
+        return QRect(edit()->viewport()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint &point) const override
+    {
+        const QPoint at = edit()->viewport()->mapFromGlobal(point);
+        if (!edit()->viewport()->rect().contains(at))
+            return -1;
+        return edit()->cursorForPosition(at).position();
+    }
+    void scrollToSubstring(int start, int end) override
+    {
+        // The caret to the start, the end shown if it fits.
+        QTextCursor c = edit()->textCursor();
+        c.setPosition(clamped(end));
+        edit()->setTextCursor(c);
+        edit()->ensureCursorVisible();
+        c.setPosition(clamped(start));
+        edit()->setTextCursor(c);
+        edit()->ensureCursorVisible();
+    }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        return edit()->attributesAt(clamped(offset), start, end);
+    }
+
+    void deleteText(int start, int end) override { replaceText(start, end, {}); }
+    void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        QTextCursor c(edit()->document());
+        c.setPosition(clamped(start));
+        c.setPosition(clamped(end), QTextCursor::KeepAnchor);
+        c.insertText(text);
+    }
+
+private:
+    ScriptEdit *edit() const { return static_cast<ScriptEdit *>(widget()); }
+    int clamped(int position) const { return std::clamp(position, 0, characterCount()); }
 };
 
-LineColours *coloursOf(const QTextBlock &block)
-{
-    return dynamic_cast<LineColours *>(block.userData());
-}
-
-// Below the combining marks (U+0300): letters, digits and signs, which run
-// left to right, each glyph starting where its first character does.
-bool isLatin(QStringView line)
-{
-    return std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x300; });
-}
-
-// Qt lays a line out anew at every paint unless its layout keeps the glyphs.
-// This layout keeps them for the lines it lays out while the text is of a
-// script's size: a few hundred lines hold a few hundred kilobytes.
+// Qt's plain-text layout lays out and repaints the whole box for a change it
+// takes to reach past one line; new formats of a line (the colours of an
+// edit) are reported as the line removed and added again, which it takes so.
+// A change whose new text lies in one line in view, the number of lines the
+// same, is the change of that line alone: it is laid out once, and repainted
+// alone unless it now takes more or fewer rows. (A line out of view is laid
+// out when it is next shown, as Qt does.)
 class ScriptLayout : public QPlainTextDocumentLayout
 {
 public:
-    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
-
-    QRectF blockBoundingRect(const QTextBlock &block) const override
+    explicit ScriptLayout(QTextDocument *document)
+        : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
     {
-        keepGlyphs(block);
-        return QPlainTextDocumentLayout::blockBoundingRect(block);
     }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override
     {
-        // The glyphs drawn before no longer hold for the lines changed (in
-        // text, format, font or options).
         const QTextDocument *doc = document();
-        const QTextBlock last = doc->findBlock(from + charsAdded);
-        for (QTextBlock block = doc->findBlock(from); block.isValid(); block = block.next()) {
-            if (LineColours *colours = coloursOf(block))
-                colours->drawn.reset();
-            if (block == last)
-                break;
+        const int blockCount = std::exchange(m_blockCount, doc->blockCount());
+        const QTextBlock block = doc->findBlock(from);
+        if (blockCount == m_blockCount && charsAdded > 0 && block == doc->findBlock(from + charsAdded - 1)
+            && block.layout()->lineCount() == 0 && block.layout()->cacheEnabled() && block.isVisible()) {
+            const int rows = block.lineCount();
+            ensureBlockLayout(block);
+            if (block.lineCount() == rows) {
+                emit updateBlock(block);
+                return;
+            }
         }
-        // A change within one line lays that line out at once.
-        keepGlyphs(doc->findBlock(from));
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     }
 
 private:
-    void keepGlyphs(const QTextBlock &block) const
-    {
-        if (block.isValid() && document()->blockCount() <= ScriptEdit::keptGlyphsMaxLines)
-            block.layout()->setCacheEnabled(true);
-    }
+    int m_blockCount;
 };
 
-// The glyphs of one colour in one font, from all the lines of a paint, at
-// their places in the box.
-struct Batch
+QAccessibleInterface *accessibleScriptEdit(const QString &className, QObject *object)
 {
-    int colour; // -1 for the text colour
-    QRawFont font;
-    std::vector<quint32> glyphs;
-    std::vector<QPointF> positions;
-};
-
-// A laid-out block's glyphs in the colours of runs. A Latin line is read left
-// to right: a glyph takes the colour of the run where it starts, ligatures
-// ("fi") included. Any other (a script that joins, reorders or stacks marks)
-// is asked for the glyphs of each run in turn, which is exact for every
-// script and slower.
-Pieces piecesOf(const QTextLayout &layout, const Runs &runs, bool latin)
-{
-    Pieces pieces;
-    for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        const int lineStart = line.textStart(), lineEnd = lineStart + line.textLength();
-        // The line's parts of one colour: where each starts, and its colour.
-        struct Part
-        {
-            int start, colour;
-            qreal x = 0;
-        };
-        QVarLengthArray<Part, 16> parts;
-        int at = lineStart;
-        for (const ScriptEdit::Run &run : runs) {
-            const int from = std::max(run.start, at), to = std::min(run.start + run.length, lineEnd);
-            if (to <= from)
-                continue;
-            if (from > at)
-                parts.append({at, -1});
-            parts.append({from, run.colour});
-            at = to;
-        }
-        if (at < lineEnd || parts.isEmpty())
-            parts.append({at, -1});
-
-        if (latin) {
-            const QList<QGlyphRun> glyphRuns = line.glyphRuns();
-            qsizetype count = 0;
-            for (const QGlyphRun &run : glyphRuns)
-                count += run.glyphIndexes().size();
-            // One glyph to a character, as a rule; else by where they start.
-            const bool oneToOne = count == line.textLength();
-            if (!oneToOne)
-                for (Part &part : parts)
-                    part.x = line.cursorToX(part.start);
-            pieces.glyphs.reserve(pieces.glyphs.size() + std::size_t(count));
-            pieces.positions.reserve(pieces.positions.size() + std::size_t(count));
-            int character = lineStart;
-            qsizetype p = 0;
-            for (const QGlyphRun &run : glyphRuns) {
-                const QRawFont font = run.rawFont();
-                const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> positions = run.positions();
-                for (qsizetype g = 0; g < glyphs.size(); ++g, ++character) {
-                    if (oneToOne) {
-                        while (p + 1 < parts.size() && parts[p + 1].start <= character)
-                            ++p;
-                    } else {
-                        // Where a glyph starts is where its first character
-                        // does, to rounding.
-                        const qreal x = positions[g].x() + 0.01;
-                        while (p + 1 < parts.size() && parts[p + 1].x <= x)
-                            ++p;
-                        while (p > 0 && parts[p].x > x)
-                            --p;
-                    }
-                    pieces.add(i, parts[p].colour, font, glyphs[g], positions[g]);
-                }
-            }
-            continue;
-        }
-        for (qsizetype p = 0; p < parts.size(); ++p) {
-            const int end = p + 1 < parts.size() ? parts[p + 1].start : lineEnd;
-            if (end <= parts[p].start)
-                continue;
-            for (const QGlyphRun &run : line.glyphRuns(parts[p].start, end - parts[p].start)) {
-                const QRawFont font = run.rawFont();
-                const QList<quint32> glyphs = run.glyphIndexes();
-                const QList<QPointF> positions = run.positions();
-                for (qsizetype g = 0; g < glyphs.size(); ++g)
-                    pieces.add(i, parts[p].colour, font, glyphs[g], positions[g]);
-            }
-        }
-    }
-    return pieces;
-}
-
-// Adds the pieces on the lines of layout that reach into clip to the batches,
-// at offset.
-void gather(std::vector<Batch> &batches, const QTextLayout &layout, const Pieces &pieces, QPointF offset,
-            const QRectF &clip)
-{
-    Batch *batch = nullptr;
-    int shownLine = -1;
-    bool shown = false;
-    for (const Pieces::Piece &piece : pieces.pieces) {
-        if (piece.line != shownLine) {
-            shownLine = piece.line;
-            const QTextLine line = layout.lineAt(piece.line);
-            const qreal top = offset.y() + line.y();
-            shown = top + line.height() > clip.top() && top < clip.bottom();
-        }
-        if (!shown)
-            continue;
-        if (!batch || batch->colour != piece.colour || batch->font != piece.font) {
-            const auto same = std::find_if(batches.begin(), batches.end(), [&](const Batch &b) {
-                return b.colour == piece.colour && b.font == piece.font;
-            });
-            if (same != batches.end()) {
-                batch = &*same;
-            } else {
-                // Room for a few lines' worth, so that it seldom grows.
-                batch = &batches.emplace_back(Batch{piece.colour, piece.font, {}, {}});
-                batch->glyphs.reserve(256);
-                batch->positions.reserve(256);
-            }
-        }
-        batch->glyphs.insert(batch->glyphs.end(), pieces.glyphs.begin() + qsizetype(piece.begin),
-                             pieces.glyphs.begin() + qsizetype(piece.end));
-        for (std::size_t g = piece.begin; g < piece.end; ++g)
-            batch->positions.push_back(pieces.positions[g] + offset);
-    }
-}
-
-// The selections and marks on a block, in its layout's positions, as Qt's
-// own paint finds them.
-QList<QTextLayout::FormatRange> selectionsOn(const QTextBlock &block, const QTextLayout &layout,
-                                             const QList<QAbstractTextDocumentLayout::Selection> &all)
-{
-    const int at = block.position(), length = block.length();
-    QList<QTextLayout::FormatRange> on;
-    for (const QAbstractTextDocumentLayout::Selection &s : all) {
-        const int start = s.cursor.selectionStart() - at, end = s.cursor.selectionEnd() - at;
-        if (start < length && end > 0 && end > start) {
-            on.append({start, end - start, s.format});
-        } else if (!s.cursor.hasSelection() && s.format.hasProperty(QTextFormat::FullWidthSelection)
-                   && block.contains(s.cursor.position())) {
-            const QTextLine line = layout.lineForTextPosition(s.cursor.position() - at);
-            QTextLayout::FormatRange whole{line.textStart(), line.textLength(), s.format};
-            if (whole.start + whole.length == length - 1)
-                ++whole.length; // and the line's end
-            on.append(whole);
-        }
-    }
-    return on;
-}
-
-// Qt lets a layout's glyphs go once it has drawn the layout, unless the layout
-// keeps them. Drawn with none of its lines in view, it lets them go at once.
-void letGo(const QTextLayout &layout, QPainter &painter)
-{
-    layout.draw(&painter, QPointF(), {}, QRectF(0, -2, 1, 1));
-}
-
-// Adds a block's glyphs to the batches: those last drawn if they are kept and
-// still hold, else taken from its layout (and let go of, unless kept).
-void gatherBlock(std::vector<Batch> &batches, const QTextBlock &block, const QTextLayout &layout, bool glyphsKept,
-                 QPointF offset, const QRectF &clip, QPainter &painter)
-{
-    LineColours *colours = coloursOf(block);
-    if (colours && glyphsKept) {
-        LineBreaks breaks(layout);
-        if (!colours->drawn || colours->drawn->from != breaks)
-            colours->drawn.reset(
-                new LineColours::Drawn{piecesOf(layout, colours->runs, colours->latin), std::move(breaks)});
-        gather(batches, layout, colours->drawn->pieces, offset, clip);
-        return;
-    }
-    const bool latin = colours ? colours->latin : isLatin(block.text());
-    gather(batches, layout, piecesOf(layout, ScriptEdit::runs(block), latin), offset, clip);
-    if (!glyphsKept)
-        letGo(layout, painter);
+    if (className == QLatin1String(ScriptEdit::staticMetaObject.className()))
+        if (auto *edit = qobject_cast<ScriptEdit *>(object))
+            return new ScriptEditAccessible(edit);
+    return nullptr;
 }
 
 } // namespace
 
 ScriptEdit::ScriptEdit(const QString &text, QWidget *parent) : QPlainTextEdit(parent)
 {
-    auto *document = new QTextDocument(this);
-    document->setDocumentLayout(new ScriptLayout(document));
-    document->setDefaultFont(font());
-    setDocument(document);
+    QAccessible::installFactory(accessibleScriptEdit);
+    auto *doc = new QTextDocument(this);
+    doc->setDocumentLayout(new ScriptLayout(doc));
+    setDocument(doc);
+    document()->setDefaultFont(font());
     setPlainText(text);
+    followPalette();
+    // Which lines are in view changes as the box scrolls, is resized, or
+    // gains or loses lines; it is looked at again at the next paint.
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            m_viewChanged = true;
+    });
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this] { m_viewChanged = true; });
 }
 
-void ScriptEdit::setColours(const QList<QColor> &colours)
+QList<int> ScriptEdit::linesKept() const
 {
-    if (colours == m_colours)
-        return;
-    m_colours = colours;
-    m_pens = {colours.begin(), colours.end()};
-    viewport()->update();
+    QList<int> lines;
+    for (const QTextCursor &c : m_kept)
+        lines.append(c.blockNumber());
+    std::ranges::sort(lines);
+    return lines;
 }
 
-bool ScriptEdit::setRuns(const QTextBlock &block, QStringView line, const Runs &runs)
+QString ScriptEdit::attributesAt(int position, int *start, int *end) const
 {
-    LineColours *colours = coloursOf(block);
-    if (!colours) {
-        if (runs.empty())
-            return false;
-        colours = new LineColours;
-        QTextBlock(block).setUserData(colours);
-    }
-    const bool latin = isLatin(line);
-    if (colours->runs == runs && colours->latin == latin)
-        return false;
-    colours->runs = runs;
-    colours->latin = latin;
-    colours->drawn.reset();
-    return true;
-}
-
-const ScriptEdit::Runs &ScriptEdit::runs(const QTextBlock &block)
-{
-    static const Runs none;
-    const LineColours *colours = coloursOf(block);
-    return colours ? colours->runs : none;
-}
-
-void ScriptEdit::clearRuns()
-{
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        if (LineColours *colours = coloursOf(block)) {
-            colours->runs.clear();
-            colours->drawn.reset();
+    *start = 0;
+    *end = document()->characterCount() - 1;
+    QStringList messages;
+    QColor colour;
+    for (const QTextEdit::ExtraSelection &s : extraSelections()) {
+        if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
+            continue;
+        const int from = s.cursor.selectionStart(), to = s.cursor.selectionEnd();
+        if (position < from) {
+            *end = std::min(*end, from);
+        } else if (position >= to) {
+            *start = std::max(*start, to);
+        } else {
+            // Where every mark on the position holds.
+            *start = std::max(*start, from);
+            *end = std::min(*end, to);
+            messages.append(s.format.toolTip());
+            colour = s.format.underlineColor();
         }
-    viewport()->update();
+    }
+    if (messages.isEmpty())
+        return {};
+    // Attributes are name:value pairs, each ended by ';'.
+    QString finding = messages.join(u' ');
+    finding.replace(u';', u',').replace(u':', u',');
+    QString attributes = u"invalid:spelling;text-underline-style:wave;"_qs;
+    if (colour.isValid())
+        attributes += u"text-underline-color:"_qs + colour.name() + u';';
+    return attributes + u"finding:"_qs + finding + u';';
 }
 
-void ScriptEdit::repaintLine(const QTextBlock &block)
+bool ScriptEdit::viewportEvent(QEvent *event)
 {
-    if (block.isValid() && block.layout() && block.layout()->lineCount() > 0)
-        emit document()->documentLayout()->updateBlock(block);
+    if (event->type() == QEvent::Resize)
+        m_viewChanged = true;
+    if (event->type() == QEvent::Paint && std::exchange(m_viewChanged, false))
+        keepLinesInView();
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void ScriptEdit::keepLinesInView()
+{
+    QVarLengthArray<QTextBlock, 64> shown;
+    const qreal bottom = viewport()->height();
+    QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && offset.y() <= bottom; block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        shown.append(block);
+        offset.ry() += blockBoundingRect(block).height();
+    }
+    // Lines that left the view let their glyphs go. A layout that keeps none
+    // lets them go as it is laid out; laid out empty, it is laid out again
+    // whenever it is next needed, as one never shown is.
+    for (const QTextCursor &kept : std::as_const(m_kept)) {
+        const QTextBlock block = kept.block();
+        QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+        if (!layout || std::find(shown.begin(), shown.end(), block) != shown.end() || !layout->cacheEnabled())
+            continue;
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
+    m_kept.clear();
+    for (const QTextBlock &block : std::as_const(shown)) {
+        // A layout that starts keeping its glyphs takes them at its next
+        // paint, this one.
+        block.layout()->setCacheEnabled(true);
+        m_kept.append(QTextCursor(block));
+    }
 }
 
 void ScriptEdit::paintEvent(QPaintEvent *event)
 {
-    // Plain, or with what only Qt's own paint draws: as Qt does.
-    if (m_colours.isEmpty() || backgroundVisible() || (document()->isEmpty() && !placeholderText().isEmpty())) {
-        QPlainTextEdit::paintEvent(event);
-        return;
-    }
-
+    QPlainTextEdit::paintEvent(event);
     QPainter painter(viewport());
-    QPointF offset = contentOffset();
-    // Where a wavy underline's wave starts.
-    painter.setBrushOrigin(offset);
-    QRect clip = event->rect();
-    const qreal widest = std::max(qreal(viewport()->width()), document()->documentLayout()->documentSize().width());
-    // Clear of the right margin, where a full-width selection would end.
-    clip.setRight(std::min(clip.right(), int(offset.x() + widest - document()->documentMargin() + cursorWidth())));
-    painter.setClipRect(clip);
+    drawWaves(painter, event->rect());
+}
 
-    const QAbstractTextDocumentLayout::PaintContext context = getPaintContext();
-    const QColor text = context.palette.text().color();
-    painter.setPen(text);
-    const bool editable = !isReadOnly();
-    const bool cursorShown = editable || (textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    const bool glyphsKept = document()->blockCount() <= keptGlyphsMaxLines;
-
-    std::vector<Batch> batches;
-    batches.reserve(16); // a batch for each colour, and a few for other fonts
-    struct Cursor
-    {
-        QTextLayout *layout;
-        QPointF offset;
-        int position;
-    };
-    QVarLengthArray<Cursor, 1> cursors;
-    // Selections and marks drawn over the text.
-    struct Overlay
-    {
-        QTextLayout *layout;
-        QPointF offset;
-        QList<QTextLayout::FormatRange> selections;
-    };
-    QList<Overlay> overlays;
-
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF r = blockBoundingRect(block).translated(offset);
-        if (!block.isVisible()) {
-            offset.ry() += r.height();
+void ScriptEdit::drawWaves(QPainter &painter, const QRect &clip)
+{
+    const QPointF offset = contentOffset();
+    const QList<QTextEdit::ExtraSelection> selections = extraSelections();
+    if (selections.isEmpty())
+        return;
+    // The part of the text in the part painted.
+    const int shownFrom = cursorForPosition(clip.topLeft()).block().position();
+    const QTextBlock lastShown = cursorForPosition(clip.bottomRight()).block();
+    const int shownTo = lastShown.position() + lastShown.length();
+    for (const QTextEdit::ExtraSelection &s : selections) {
+        if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
             continue;
-        }
-        if (r.bottom() >= clip.top() && r.top() <= clip.bottom()) {
-            QTextLayout *layout = block.layout();
-            const QBrush background = block.blockFormat().background();
-            if (background != Qt::NoBrush)
-                painter.fillRect(QRectF(r.topLeft(), QSizeF(std::max(r.width(), widest), r.height())), background);
-
-            const int at = block.position(), length = block.length();
-            QList<QTextLayout::FormatRange> selections = selectionsOn(block, *layout, context.selections);
-            const bool cursorHere = cursorShown && context.cursorPosition >= at && context.cursorPosition < at + length;
-            bool cursorAsBlock = cursorHere && overwriteMode() && context.cursorPosition != at + length - 1;
-            if (cursorAsBlock) {
-                QTextLayout::FormatRange under{context.cursorPosition - at, 1, {}};
-                under.format.setForeground(palette().base());
-                under.format.setBackground(palette().text());
-                selections.append(under);
-            }
-
-            if (!layout->preeditAreaText().isEmpty()) {
-                // Being composed: Qt draws the text with what is composed
-                // in it, plain.
-                layout->draw(&painter, offset, selections, clip);
-            } else {
-                gatherBlock(batches, block, *layout, glyphsKept, offset, clip, painter);
-                // Qt draws a selection's background under the text, and its
-                // own text (or a mark's underline) over it; the text itself
-                // is drawn already, so Qt's is drawn in no colour at all.
-                QList<QTextLayout::FormatRange> under, over;
-                for (QTextLayout::FormatRange s : std::as_const(selections)) {
-                    // An underline of no colour of its own takes the text's,
-                    // as Qt draws it, not the pen's here.
-                    const QTextCharFormat &f = s.format;
-                    if (f.underlineStyle() != QTextCharFormat::NoUnderline && !f.underlineColor().isValid())
-                        s.format.setUnderlineColor(text);
-                    const bool backgroundOnly =
-                        f.background().style() != Qt::NoBrush && f.foreground().style() == Qt::NoBrush;
-                    (backgroundOnly ? under : over).append(s);
-                }
-                if (!under.isEmpty()) {
-                    painter.setPen(Qt::transparent);
-                    layout->draw(&painter, offset, under, clip);
-                    painter.setPen(text);
-                }
-                if (!over.isEmpty())
-                    overlays.append({layout, offset, over});
-            }
-
-            const bool composing = editable && context.cursorPosition < -1 && !layout->preeditAreaText().isEmpty();
-            if ((cursorHere && !cursorAsBlock) || composing) {
-                const int position = context.cursorPosition < -1
-                    ? layout->preeditAreaPosition() - (context.cursorPosition + 2)
-                    : context.cursorPosition - at;
-                cursors.append({layout, offset, position});
+        const int start = s.cursor.selectionStart(), end = s.cursor.selectionEnd();
+        if (end <= shownFrom || start >= shownTo)
+            continue;
+        QPen pen(s.format.underlineColor().isValid() ? s.format.underlineColor() : palette().text().color());
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+             block = block.next()) {
+            const QRectF shown = blockBoundingGeometry(block).translated(offset);
+            if (shown.top() > clip.bottom() || shown.bottom() < clip.top() || !block.isVisible())
+                continue;
+            const QTextLayout *layout = block.layout();
+            const int from = std::max(start - block.position(), 0), to = std::min(end - block.position(), block.length() - 1);
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int a = std::max(from, line.textStart()), b = std::min(to, line.textStart() + line.textLength());
+                if (b <= a)
+                    continue;
+                qreal left = line.cursorToX(a), right = line.cursorToX(b);
+                if (left > right)
+                    std::swap(left, right);
+                // In the line's descent, clear of the glyphs above and the
+                // line below: a wave of two pixels' height either side.
+                const qreal middle = shown.top() + line.y() + line.ascent() + line.descent() / 2 + 0.5;
+                constexpr qreal height = 1.25, period = 4;
+                QPainterPath wave(QPointF(shown.left() + left, middle));
+                for (qreal x = left; x < right; x += period / 2)
+                    wave.lineTo(shown.left() + std::min(x + period / 2, right),
+                                middle + (int((x - left) / (period / 2)) % 2 ? height : -height));
+                painter.drawPath(wave);
             }
         }
-        offset.ry() += r.height();
-        if (offset.y() > viewport()->height())
-            break;
     }
+}
 
-    QGlyphRun run;
-    for (const Batch &batch : batches) {
-        run.setRawFont(batch.font);
-        run.setRawData(batch.glyphs.data(), batch.positions.data(), int(batch.glyphs.size()));
-        painter.setPen(batch.colour < 0 || batch.colour >= m_pens.size() ? QPen(text) : m_pens.at(batch.colour));
-        painter.drawGlyphRun(QPointF(), run);
-    }
-    painter.setPen(Qt::transparent);
-    for (const Overlay &o : overlays)
-        o.layout->draw(&painter, o.offset, o.selections, clip);
-    painter.setPen(text);
-    for (const Cursor &c : cursors)
-        c.layout->drawCursor(&painter, c.offset, c.position, cursorWidth());
+void ScriptEdit::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange && !m_settingPalette)
+        followPalette();
+    QPlainTextEdit::changeEvent(event);
+}
+
+void ScriptEdit::followPalette()
+{
+    const QPalette readable = ScriptPalette::withReadableSelection(palette());
+    if (readable == palette())
+        return;
+    m_settingPalette = true;
+    setPalette(readable);
+    m_settingPalette = false;
 }

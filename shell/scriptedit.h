@@ -1,27 +1,33 @@
 #pragma once
 
-// The script window's text box: a QPlainTextEdit whose lines can be drawn in
-// colours. A line's colours are runs of its characters, each naming one of the
-// box's colours; whoever colours the text sets them (the box itself only draws
-// them). They belong to the look alone: the document, and so what is saved,
-// copied or read aloud, stays plain.
+// The script window's text box: a QPlainTextEdit that Qt draws, colours and
+// all (they are formats of the lines' layouts, set by ScriptHighlighter).
 //
-// Qt's text layout splits a line at every change of format, to shape and to
-// draw each part on its own, and shapes every line it paints again. This box
-// keeps each shown line's glyphs and draws them itself, gathered by colour: a
-// paint costs one draw per colour, however many lines and parts it covers, and
-// a coloured line is laid out as fast as a plain one. Selections and marks
-// are drawn by Qt's layout over the glyphs; a line with text being composed
-// is left to it whole, plain until the text is in.
+// A line given new colours is laid out and repainted alone, as a line edited
+// without colours is (Qt's plain-text layout would take the change to reach
+// into the next line, and lay out and repaint the whole box).
+//
+// Qt lays a line out and shapes its glyphs again at every paint, unless the
+// line's layout keeps them. The box has the lines in view keep theirs, so
+// that a key typed or the cursor blinking shapes only the line that changed,
+// and lets them go once the lines leave the view: what it holds follows what
+// is shown, not the length of the text.
+//
+// Qt's wave under a marked part of a line (an extra selection with a wave
+// underline: the findings) is a hairline that fades into the box; the box
+// draws its own over it, a stroke that stands whole in every column, within
+// the line.
+//
+// To a screen reader the box is an editable text whose marked parts carry
+// their marks: an attribute of the text there (invalid, a wave underline,
+// and the message).
+//
+// Its palette keeps selected text readable: where the style's colours for a
+// selection stand below 5:1, the selected text turns black or white.
 
-#include <QColor>
 #include <QList>
-#include <QPen>
 #include <QPlainTextEdit>
-
-#include <vector>
-
-class QTextBlock;
+#include <QTextCursor>
 
 class ScriptEdit : public QPlainTextEdit
 {
@@ -29,39 +35,24 @@ class ScriptEdit : public QPlainTextEdit
 public:
     explicit ScriptEdit(const QString &text, QWidget *parent = nullptr);
 
-    struct Run
-    {
-        int start, length;
-        int colour; // an index into colours()
-        friend bool operator==(const Run &, const Run &) = default;
-    };
-    using Runs = std::vector<Run>;
+    // The lines whose layouts keep their glyphs now: those last painted.
+    QList<int> linesKept() const;
 
-    // The colours runs name. With none, the box is drawn by Qt alone, plain.
-    void setColours(const QList<QColor> &colours);
-    const QList<QColor> &colours() const { return m_colours; }
-
-    // A line's runs, in the order of its text (line being the block's text);
-    // characters in no run have the text colour. True if they changed. The
-    // line is not repainted: an edit repaints it anyway; a caller colouring
-    // it anew without one repaints it with repaintLine().
-    static bool setRuns(const QTextBlock &block, QStringView line, const Runs &runs);
-    static const Runs &runs(const QTextBlock &block);
-    // Every line's runs dropped.
-    void clearRuns();
-    // Repaints a line if it is laid out (one that is not is drawn fresh when
-    // it is first shown).
-    void repaintLine(const QTextBlock &block);
-
-    // Up to this many lines, the lines laid out keep their glyphs; beyond
-    // it (a pasted file of megabytes) each paint shapes its lines again, as
-    // Qt's does, and the box holds no more than Qt's would.
-    static constexpr int keptGlyphsMaxLines = 5000;
+    // The text attributes a screen reader gets at position: those of the
+    // marked part it is in, or none; and where they hold.
+    QString attributesAt(int position, int *start, int *end) const;
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
-    QList<QColor> m_colours;
-    QList<QPen> m_pens; // the same
+    void keepLinesInView();
+    void drawWaves(QPainter &painter, const QRect &clip);
+    void followPalette();
+
+    QList<QTextCursor> m_kept; // a cursor in each line kept
+    bool m_viewChanged = true;
+    bool m_settingPalette = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/fieldtext.h"
 #include "core/forms.h"
+#include "core/scripttext.h"
 #include "core/settings.h"
 #include "shard/shardwatcher.h"
 #include "hookdialog.h"
@@ -30,11 +31,9 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
-#include <QStringEncoder>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <optional>
 
@@ -354,30 +353,7 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
 
 QString ScriptWindow::scriptText() const
 {
-    // The document keeps paragraphs (and Shift+Enter line separators) rather
-    // than line ends; each becomes the CR LF of a script line. The raw text
-    // keeps every other character, non-breaking spaces included.
-    // Taking megabytes out of a document that keeps its undo steps costs more
-    // than encoding them; the text as last set is at hand until an edit.
-    const QString raw = m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
-    const auto isBreak = [](QChar c) { return c == QChar::ParagraphSeparator || c == QChar::LineSeparator; };
-    const qsizetype breaks = std::count_if(raw.cbegin(), raw.cend(), isBreak);
-    if (breaks == 0)
-        return raw;
-    // In one pass: QString::replace() moves the rest of the text again for
-    // every few hundred breaks it finds, which made saving megabytes of short
-    // lines take a good part of a second.
-    QString text(raw.size() + breaks, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (const QChar c : raw) {
-        if (isBreak(c)) {
-            *out++ = u'\r';
-            *out++ = u'\n';
-        } else {
-            *out++ = c;
-        }
-    }
-    return text;
+    return ScriptText::saved(rawText());
 }
 
 ScriptForm ScriptWindow::scriptForm() const
@@ -390,38 +366,14 @@ QByteArray ScriptWindow::scriptBytes() const
     // A file opened keeps its own encoding and line ends.
     if (m_history->form != ScriptForm{})
         return encodeScript(scriptText(), m_history->form);
-#ifdef Q_OS_UNIX
-    // As scriptText() encodes (the system's encoding is UTF-8), without its
-    // copy of megabytes of text: the document's breaks are U+2028 and U+2029,
-    // which are nothing else in its raw text, and whose three bytes each
-    // become the two of CR LF, in place.
+    return ScriptText::savedBytes(rawText());
+}
+
+QString ScriptWindow::rawText() const
+{
     // Taking megabytes out of a document that keeps its undo steps costs more
     // than encoding them; the text as last set is at hand until an edit.
-    const QString raw = m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
-    // Half a surrogate pair is U+FFFD, as toLocal8Bit() writes it; toUtf8()
-    // is much faster but writes '?'.
-    QByteArray bytes = raw.isValidUtf16() ? raw.toUtf8() : QStringEncoder(QStringEncoder::System)(raw);
-    char *const begin = bytes.data();
-    const char *const end = begin + bytes.size();
-    char *to = begin;
-    const char *from = begin;
-    while (const char *lead = static_cast<const char *>(std::memchr(from, '\xE2', end - from))) {
-        if (end - lead >= 3 && lead[1] == '\x80' && (lead[2] == '\xA8' || lead[2] == '\xA9')) {
-            to = std::copy(from, lead, to);
-            *to++ = '\r';
-            *to++ = '\n';
-            from = lead + 3;
-        } else {
-            to = std::copy(from, lead + 1, to);
-            from = lead + 1;
-        }
-    }
-    to = std::copy(from, end, to);
-    bytes.truncate(to - begin);
-    return bytes;
-#else
-    return scriptText().toLocal8Bit();
-#endif
+    return m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
 }
 
 void ScriptWindow::setScriptText(const QString &text, ScriptForm form)

@@ -85,6 +85,8 @@ private:
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 
+    // The document's text as it stands, its line breaks as Qt keeps them.
+    QString rawText() const;
     void replaceText(const QString &text, ScriptForm form);
     void keepRecentTexts();
 

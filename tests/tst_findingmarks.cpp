@@ -5,11 +5,17 @@
 
 #include "shell/findingmarks.h"
 #include "shell/scripthighlighter.h"
+#include "shell/scriptpalette.h"
 #include "testsupport.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QHelpEvent>
+#include <QScrollBar>
 #include <QSemaphore>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QThread>
 #include <QToolTip>
@@ -94,6 +100,36 @@ struct GatedChecker
     }
 };
 
+// What a screen reader was told, as the events come.
+struct Told
+{
+    QAccessible::Event type;
+    QObject *object;
+    QString description; // the object's, then
+    int caret = -1;      // where a caret moved to
+};
+QList<Told> told;
+
+void tell(QAccessibleEvent *event)
+{
+    Told t{event->type(), event->object(), {}};
+    if (auto *w = qobject_cast<QWidget *>(event->object()))
+        t.description = w->accessibleDescription();
+    if (event->type() == QAccessible::TextCaretMoved)
+        t.caret = static_cast<QAccessibleTextCursorEvent *>(event)->cursorPosition();
+    told.append(t);
+}
+
+// The descriptions told for object, in order.
+QStringList describedFor(const QObject *object)
+{
+    QStringList found;
+    for (const Told &t : std::as_const(told))
+        if (t.type == QAccessible::DescriptionChanged && t.object == object)
+            found.append(t.description);
+    return found;
+}
+
 } // namespace
 
 class TestFindingMarks : public QObject
@@ -102,6 +138,9 @@ class TestFindingMarks : public QObject
 private slots:
     void eachKindMarked();
     void f8Order();
+    void screenReaderTold();
+    void marksSeenOnPixels_data();
+    void marksSeenOnPixels();
     void outrunCheckDropped();
     void programTextCheckedAtOnce_data();
     void programTextCheckedAtOnce();
@@ -143,7 +182,7 @@ void TestFindingMarks::eachKindMarked()
         QCOMPARE(s.format.underlineStyle(), QTextCharFormat::WaveUnderline);
         const QColor colour = s.format.underlineColor();
         QCOMPARE(colour, shown.at(expected.at(i).red ? 1 : 0).format.underlineColor());
-        QVERIFY(ScriptHighlighter::contrast(colour, base) >= 3);
+        QVERIFY(ScriptPalette::contrast(colour, base) >= 3);
         if (expected.at(i).red)
             QVERIFY(colour.red() > 2 * colour.green() && colour.red() > 2 * colour.blue());
         else
@@ -215,6 +254,175 @@ void TestFindingMarks::f8Order()
     box->setTextCursor(between);
     QTest::keyClick(window->windowHandle(), Qt::Key_F8, Qt::ShiftModifier);
     QCOMPARE(box->textCursor().position(), start(1));
+}
+
+void TestFindingMarks::screenReaderTold()
+{
+    // F8 reads out the finding it goes to, or that there is none; the caret
+    // describes the findings it is on; the new count of findings is told as
+    // it comes; the marked text carries its mark and message as attributes
+    // a reader can ask for. What is described is read out where a reader
+    // listens (tests/reader.sh runs this where one does, and the events
+    // it is told are checked too).
+    const bool listening = qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    ScriptWindow *window = t.shell.scriptWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QPlainTextEdit *box = t.scriptBox();
+    if (listening)
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 5000);
+    told.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(tell);
+    const auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
+    // The descriptions told, where a reader listens; as the widget has them
+    // elsewhere.
+    const auto toldFor = [&](QWidget *w, qsizetype last) {
+        return listening ? describedFor(w).mid(describedFor(w).size() - last) : QStringList(int(last), w->accessibleDescription());
+    };
+
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    QList<Finding> found;
+    marksOf(t).setChecker([&found](const QString &) { return found; });
+    window->setScriptText(text);
+    QVERIFY(marked.wait());
+    QCOMPARE(toldFor(window, 1), QStringList{u"No findings in the script."_qs});
+    told.clear();
+    for (int press = 0; press < 2; ++press)
+        QTest::keyClick(window->windowHandle(), Qt::Key_F8);
+    QCOMPARE(toldFor(box, 2), QStringList(2, u"No findings in the script."_qs));
+    if (listening)
+        QCOMPARE(describedFor(box).size(), 2); // once for each press
+
+    found = eachKind();
+    told.clear();
+    marksOf(t).checkNow();
+    QVERIFY(marked.wait());
+    QCOMPARE(toldFor(window, 1),
+             QStringList{u"4 findings in the script; F8 goes to the next, Shift+F8 to the previous."_qs});
+    const QList<FindingMarks::Mark> &marks = marksOf(t).marks();
+    // From the first mark: the second, then round from the first to the last.
+    const struct
+    {
+        Qt::KeyboardModifiers modifiers;
+        int mark;
+        QString said;
+    } presses[] = {
+        {Qt::NoModifier, 1, u"Finding 2 of 4: i_ore_gold is defined in ores.scp:3."_qs},
+        {Qt::ShiftModifier, 0, u"Finding 1 of 4: custom/ is not loaded."_qs},
+        {Qt::ShiftModifier, 3, u"Finding 4 of 4: SKILL_LO is not read by Source-X."_qs},
+    };
+    for (const auto &press : presses) {
+        told.clear();
+        QTest::keyClick(window->windowHandle(), Qt::Key_F8, press.modifiers);
+        const int at = marks.at(press.mark).place.selectionStart();
+        QCOMPARE(box->textCursor().position(), at);
+        if (listening)
+            QVERIFY(std::ranges::any_of(told, [&](const Told &e) {
+                return e.type == QAccessible::TextCaretMoved && e.object == box && e.caret == at;
+            }));
+        QCOMPARE(toldFor(box, 1), QStringList{press.said});
+    }
+    // The caret moved on by hand: onto the part "i_ingot_x" marks, then off
+    // the marks.
+    told.clear();
+    QTextCursor c = box->textCursor();
+    c.setPosition(marks.at(2).place.selectionStart() + 1);
+    box->setTextCursor(c);
+    QCOMPARE(toldFor(box, 1), QStringList{u"Nothing defines i_ingot_x."_qs});
+    c.setPosition(marks.at(2).place.selectionStart() - 1);
+    box->setTextCursor(c);
+    QCOMPARE(toldFor(box, 1), QStringList{QString()});
+
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+    QVERIFY(iface && iface->textInterface() && iface->editableTextInterface());
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QVERIFY(iface->state().multiLine && iface->state().editable);
+    QCOMPARE(iface->text(QAccessible::Value), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+    QCOMPARE(iface->textInterface()->characterCount(), box->toPlainText().size());
+    QCOMPARE(iface->textInterface()->text(0, 9), u"[ITEMDEF "_qs);
+    QCOMPARE(iface->textInterface()->cursorPosition(), box->textCursor().position());
+    int start = -1, end = -1;
+    const FindingMarks::Mark &unknown = marks.at(2);
+    const QString attributes = iface->textInterface()->attributes(unknown.place.selectionStart() + 2, &start, &end);
+    for (const QString &attribute :
+         {u"invalid:spelling;"_qs, u"text-underline-style:wave;"_qs, u"finding:Nothing defines i_ingot_x.;"_qs})
+        QVERIFY2(attributes.contains(attribute), qPrintable(attributes));
+    QCOMPARE(start, unknown.place.selectionStart());
+    QCOMPARE(end, unknown.place.selectionEnd());
+    // Before it on its line, "RESOURCES=10 ", nothing.
+    QCOMPARE(iface->textInterface()->attributes(unknown.place.selectionStart() - 3, &start, &end), QString());
+    QCOMPARE(start, marks.at(1).place.selectionEnd());
+    QCOMPARE(end, unknown.place.selectionStart());
+}
+
+void TestFindingMarks::marksSeenOnPixels_data()
+{
+    QTest::addColumn<QColor>("base");
+    QTest::newRow("the box as it comes") << QColor();
+    QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e);
+}
+
+void TestFindingMarks::marksSeenOnPixels()
+{
+    // Each wave stands at 3:1 from the box where it is drawn, as anything
+    // that is not text must, and the last line's stays clear of the frame:
+    // a text longer than the box, scrolled to its end.
+    QFETCH(QColor, base);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    if (base.isValid()) {
+        QPalette p = box->palette();
+        p.setColor(QPalette::Base, base);
+        p.setColor(QPalette::Text, Qt::white);
+        box->setPalette(p);
+    }
+    const int lines = 2 * box->viewport()->height() / box->fontMetrics().lineSpacing();
+    t.shell.scriptWindow()->setScriptText(u"NAME=a\r\n"_qs.repeated(lines) + text);
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker([lines](const QString &) {
+        return QList<Finding>{{Finding::Kind::Unknown, lines + 3, 13, 9, u"Nothing defines i_ingot_x."_qs},
+                              {Finding::Kind::Misread, lines + 4, 0, 0, u"SKILL_LO is not read."_qs}};
+    });
+    QVERIFY(marked.wait());
+    box->moveCursor(QTextCursor::End);
+    box->clearFocus();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    const QImage shown = box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb background = box->palette().color(QPalette::Base).rgb() & 0xffffff;
+    const double ratio = shown.devicePixelRatio();
+    for (const QTextEdit::ExtraSelection &mark : box->extraSelections()) {
+        // Below the marked text's glyphs, to the bottom of its line.
+        QTextCursor c = mark.cursor;
+        c.setPosition(mark.cursor.selectionStart());
+        const QRect from = box->cursorRect(c);
+        c.setPosition(mark.cursor.selectionEnd());
+        const QRect to = box->cursorRect(c);
+        const QTextLine line = c.block().layout()->lineAt(0);
+        const int baseline = from.top() + int(line.ascent());
+        const QRect under = QRectF(QPointF(from.left() + 2, baseline + 1) * ratio,
+                                   QPointF(to.left() - 2, from.top() + line.height()) * ratio)
+                                .toAlignedRect();
+        // Along the whole wave: the strongest pixel of each column.
+        int columns = 0, seen = 0, lowest = -1;
+        for (int x = under.left(); x <= under.right(); ++x) {
+            double strongest = 1;
+            for (int y = under.top(); y <= under.bottom() && y < shown.height(); ++y)
+                if ((shown.pixel(x, y) & 0xffffff) != background) {
+                    strongest = std::max(strongest, ScriptPalette::contrast(QColor(shown.pixel(x, y)), QColor(background)));
+                    lowest = std::max(lowest, y);
+                }
+            ++columns;
+            seen += strongest >= 3;
+        }
+        const QByteArray what = mark.cursor.selectedText().toUtf8();
+        QVERIFY2(seen >= columns * 9 / 10, what + ": " + QByteArray::number(seen) + " of " + QByteArray::number(columns));
+        QVERIFY2(lowest >= 0 && lowest < shown.height() - 2 * ratio, what + ": " + QByteArray::number(lowest));
+    }
 }
 
 void TestFindingMarks::outrunCheckDropped()

@@ -1,14 +1,20 @@
-// The script window's colours: each kind of token on a table of lines, every
-// colour at 4.5:1 from the box on rendered pixels (light, dark and mid-grey
-// boxes), the selection drawn readably over them, and the text itself left
-// plain.
+// The script window's colours as a user sees them: each kind of token in its
+// colour on rendered pixels (Latin, Hebrew, Arabic and Devanagari lines, a
+// right-to-left text too), every colour at 4.5:1 from the box (light, dark
+// and mid-grey boxes), the selection readable over them, a character and its
+// marks in one colour, lines as the server reads them, and the text itself
+// left plain. Run a second time with every pixel doubled.
 
+#include "shard/scriptlexer.h"
 #include "shell/scriptedit.h"
 #include "shell/scripthighlighter.h"
+#include "shell/scriptpalette.h"
 #include "testsupport.h"
 
 #include <QClipboard>
+#include <QGlyphRun>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -20,7 +26,7 @@ namespace {
 
 using Token = ScriptHighlighter::Token;
 
-// One letter per kind of token, as the table below writes a line's colours.
+// One letter per kind of token, as the tables write a line's colours.
 constexpr std::pair<Token, char> letters[] = {
     {Token::SectionKind, 'K'}, {Token::SectionName, 'N'}, {Token::Key, 'k'},
     {Token::Equals, '='},      {Token::Value, 'v'},       {Token::Number, 'n'},
@@ -56,7 +62,7 @@ QRgb toRgb(const QColor &c)
 
 double contrast(QRgb a, QRgb b)
 {
-    return ScriptHighlighter::contrast(QColor(a), QColor(b));
+    return ScriptPalette::contrast(QColor(a), QColor(b));
 }
 
 // How far a pixel lies from every blend of a and b (a glyph's edges blend
@@ -79,7 +85,7 @@ int distance(QRgb a, QRgb b)
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
 }
 
-// A text with every kind of token, and the characters of one of each.
+// A text with every kind of token.
 const QString everyToken = u"[ITEMDEF i_fire_axe]\r\n"
                            u"RESOURCES=10 i_ingot_fire\r\n"
                            u"HITPOINTS={100 120}\r\n"
@@ -87,44 +93,53 @@ const QString everyToken = u"[ITEMDEF i_fire_axe]\r\n"
                            u"ON=@CREATE\r\n"
                            u"// the fire metal"_qs;
 
-struct Sample
-{
-    Token token;
-    int line, column, length;
-};
-constexpr Sample samples[] = {
-    {Token::SectionKind, 0, 0, 8},  {Token::SectionName, 0, 9, 10}, {Token::Key, 1, 0, 9},
-    {Token::Equals, 1, 9, 1},       {Token::Value, 1, 13, 12},      {Token::Number, 2, 10, 9},
-    {Token::Expression, 3, 5, 10},  {Token::Trigger, 4, 0, 10},     {Token::Comment, 5, 0, 17},
-};
-
-// The pixels of characters [column, column + length) of a line.
-QRect charactersRect(QPlainTextEdit *box, int line, int column, int length)
-{
-    QTextCursor c(box->document()->findBlockByNumber(line));
-    c.setPosition(c.position() + column);
-    const QRect from = box->cursorRect(c);
-    c.setPosition(c.position() + length);
-    const QRect to = box->cursorRect(c);
-    return QRect(QPoint(from.left() + 1, from.top()), QPoint(to.left() - 1, from.bottom()));
-}
-
+// The box as rendered, at its pixels (two to a point at a scale of 2).
 QImage grabBox(QPlainTextEdit *box)
 {
     return box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-// Where the box shows ink: black wherever a pixel is none of the colours
-// behind the text (the box's, a selection's, a highlight's), white elsewhere.
-QImage inkOf(QPlainTextEdit *box, std::initializer_list<QRgb> behind)
+// The pixels of the image where characters [start, start + length) of a
+// block have their glyphs, a pixel in from each side; an empty rectangle
+// where they have none, or are on two lines.
+QRect glyphsRect(QPlainTextEdit *box, const QImage &shown, const QTextBlock &block, int start, int length)
 {
-    QImage shown = grabBox(box);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb p = shown.pixel(x, y) & 0xffffff;
-            shown.setPixel(x, y, std::find(behind.begin(), behind.end(), p) != behind.end() ? 0xffffff : 0);
+    const QTextLayout *layout = block.layout();
+    const QTextLine line = layout->lineForTextPosition(start);
+    if (!line.isValid() || line.lineNumber() != layout->lineForTextPosition(start + length - 1).lineNumber())
+        return {};
+    // Where the block's layout is in the box: its line's top and the
+    // cursor's x at the block's start.
+    QTextCursor c(block);
+    c.setPosition(block.position() + line.textStart());
+    const QRect caret = box->cursorRect(c);
+    const QPointF offset(caret.left() - line.cursorToX(line.textStart()), caret.top() - line.y());
+    QRectF ink;
+    for (const QGlyphRun &run : layout->glyphRuns(start, length))
+        ink = ink.united(run.boundingRect());
+    const double ratio = shown.devicePixelRatio();
+    const QRectF inPixels((ink.topLeft() + offset) * ratio, ink.size() * ratio);
+    return inPixels.toAlignedRect().adjusted(1, 1, -1, -1).intersected(shown.rect());
+}
+
+// Where the box shows ink: black wherever a pixel is none of the colours
+// behind the text, white elsewhere.
+QImage inkOf(const QImage &shown, std::initializer_list<QRgb> behind)
+{
+    QImage ink = shown;
+    for (int y = 0; y < ink.height(); ++y)
+        for (int x = 0; x < ink.width(); ++x) {
+            const QRgb p = ink.pixel(x, y) & 0xffffff;
+            ink.setPixel(x, y, std::find(behind.begin(), behind.end(), p) != behind.end() ? 0xffffff : 0);
         }
-    return shown;
+    return ink;
+}
+
+void setDirection(QPlainTextEdit *box, Qt::LayoutDirection direction)
+{
+    QTextOption option = box->document()->defaultTextOption();
+    option.setTextDirection(direction);
+    box->document()->setDefaultTextOption(option);
 }
 
 } // namespace
@@ -133,76 +148,44 @@ class TestHighlighter : public QObject
 {
     Q_OBJECT
 private slots:
-    void tokens_data();
-    void tokens();
-    void contrastOnPixels_data();
-    void contrastOnPixels();
-    void glyphsWhereQtPutsThem_data();
-    void glyphsWhereQtPutsThem();
-    void glyphsFollowTheLayout();
+    void coloursOnPixels_data();
+    void coloursOnPixels();
+    void linesAsTheServerReadsThem();
+    void clusterInOneColour_data();
+    void clusterInOneColour();
+    void layoutsKeptForTheView();
+    void typingShownWhole();
     void composedTextShown();
     void textStaysPlain();
     void longTextColouredWhole();
 };
 
-void TestHighlighter::tokens_data()
-{
-    QTest::addColumn<QString>("line");
-    QTest::addColumn<QString>("colours");
-    // K kind, N name, k key, = equals, v value, n number, e expression,
-    // t trigger, c comment, . none.
-    QTest::newRow("section") << u"[ITEMDEF i_fire_axe]"_qs << u"KKKKKKKK.NNNNNNNNNNK"_qs;
-    QTest::newRow("lower-case kind, hex name") << u"[itemdef 019b7]"_qs << u"KKKKKKKK.NNNNNK"_qs;
-    QTest::newRow("further words are names") << u"[REGIONTYPE r_rock t_rock]"_qs << u"KKKKKKKKKKK.NNNNNN.NNNNNNK"_qs;
-    QTest::newRow("what follows ] is junk") << u"  [TYPEDEFS] x"_qs << u"..KKKKKKKKKK.."_qs;
-    QTest::newRow("only [") << u"["_qs << u"K"_qs;
-    QTest::newRow("header never closed") << u"[ITEMDEF i_x"_qs << u"KKKKKKKK.NNN"_qs;
-    QTest::newRow("value") << u"NAME=fire Scimitar"_qs << u"kkkk=vvvvvvvvvvvvv"_qs;
-    QTest::newRow("number") << u"DAM=100"_qs << u"kkk=nnn"_qs;
-    QTest::newRow("decimal after a word") << u"SKILLMAKE=mining 90.0"_qs << u"kkkkkkkkk=vvvvvvvnnnn"_qs;
-    QTest::newRow("hex colour") << u"COLOR=0077a"_qs << u"kkkkk=nnnnn"_qs;
-    QTest::newRow("amount and item") << u"RESOURCES=10  i_ingot_fire"_qs << u"kkkkkkkkk=nnvvvvvvvvvvvvvv"_qs;
-    QTest::newRow("range") << u"HITPOINTS={100 120}"_qs << u"kkkkkkkkk=nnnnnnnnn"_qs;
-    QTest::newRow("lo,hi and a sign") << u"SKILL=-5,100"_qs << u"kkkkk=nnvnnn"_qs;
-    QTest::newRow("digits in a name are no number") << u"ID=i_ingot_2 1d6 x1"_qs << u"kk=vvvvvvvvvvvvvvvv"_qs;
-    QTest::newRow("spaces round =") << u"TYPE = t_ore"_qs << u"kkkk.=.vvvvv"_qs;
-    QTest::newRow("name and value without =") << u"t_weapon_sword 13"_qs << u"kkkkkkkkkkkkkk.nn"_qs;
-    QTest::newRow("key without value") << u"\tDEFNAME="_qs << u".kkkkkkk="_qs;
-    QTest::newRow("trigger") << u"ON=@CREATE"_qs << u"tttttttttt"_qs;
-    QTest::newRow("trigger, any case, comment") << u"on=@Create // new"_qs << u"tttttttttttcccccc"_qs;
-    QTest::newRow("comment line") << u"// fire"_qs << u"ccccccc"_qs;
-    QTest::newRow("comment after a header") << u"[EOF]//end"_qs << u"KKKKKccccc"_qs;
-    QTest::newRow("// inside a value comments out the rest") << u"NAME=http://x"_qs << u"kkkk=vvvvvccc"_qs;
-    QTest::newRow("expression") << u"NAME=<SRC.NAME> axe"_qs << u"kkkk=eeeeeeeeeevvvv"_qs;
-    QTest::newRow("nested expression") << u"TAG.x=<eval <dam>+1>"_qs << u"kkkkk=eeeeeeeeeeeeee"_qs;
-    QTest::newRow("expression in a key") << u"TAG.<ARGS>=1"_qs << u"kkkkeeeeee=n"_qs;
-    QTest::newRow("a comparison is no expression") << u"IF (<SRC.STR> <= 10)"_qs << u"kk.veeeeeeeeevvvvnnv"_qs;
-    QTest::newRow("< never closed") << u"NAME=a <b"_qs << u"kkkk=vvvv"_qs;
-}
-
-void TestHighlighter::tokens()
-{
-    QFETCH(QString, line);
-    QFETCH(QString, colours);
-    TestShell t;
-    t.shell.scriptWindow()->setScriptText(line);
-    QPlainTextEdit *box = t.scriptBox();
-    QCOMPARE(lettersOf(box->document()->firstBlock()), colours);
-}
-
-void TestHighlighter::contrastOnPixels_data()
+void TestHighlighter::coloursOnPixels_data()
 {
     QTest::addColumn<QColor>("base");
     QTest::addColumn<QColor>("text");
-    QTest::newRow("the box as it comes") << QColor() << QColor();
-    QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe6, 0xe6, 0xe6);
-    QTest::newRow("pale blue") << QColor(0xc8, 0xd8, 0xf0) << QColor(Qt::black);
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("rightToLeft");
+    const QString otherScripts = u"NAME=\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd\r\n"
+                                 u"DEFNAME=\u0645\u0631\u062d\u0628\u0627 12\r\n"
+                                 u"TAG.x=\u0928\u092e\u0938\u094d\u0924\u0947 // \u091f\u093f\u092a\u094d\u092a\u0923\u0940\r\n"
+                                 u"[ITEMDEF i_ore_fire]"_qs;
+    QTest::newRow("the box as it comes") << QColor() << QColor() << everyToken << false;
+    QTest::newRow("dark") << QColor(0x1e, 0x1e, 0x1e) << QColor(0xe6, 0xe6, 0xe6) << everyToken << false;
+    QTest::newRow("pale blue") << QColor(0xc8, 0xd8, 0xf0) << QColor(Qt::black) << everyToken << false;
+    QTest::newRow("Hebrew, Arabic, Devanagari") << QColor() << QColor() << otherScripts << false;
+    QTest::newRow("right to left") << QColor() << QColor() << everyToken << true;
+    QTest::newRow("right to left, other scripts") << QColor() << QColor() << otherScripts << true;
 }
 
-void TestHighlighter::contrastOnPixels()
+void TestHighlighter::coloursOnPixels()
 {
+    // Every run of a token, wherever Qt puts its glyphs, is drawn in that
+    // token's colour, at 4.5:1 from the box.
     QFETCH(QColor, base);
     QFETCH(QColor, text);
+    QFETCH(QString, script);
+    QFETCH(bool, rightToLeft);
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
@@ -213,7 +196,10 @@ void TestHighlighter::contrastOnPixels()
         p.setColor(QPalette::Text, text);
         box->setPalette(p);
     }
-    t.shell.scriptWindow()->setScriptText(everyToken);
+    if (rightToLeft)
+        setDirection(box, Qt::RightToLeft);
+    t.shell.scriptWindow()->setScriptText(script);
+    box->clearFocus(); // the caret, and its mark of direction, are no token's
     const ScriptHighlighter &h = *highlighterOf(box);
     const QRgb background = toRgb(box->palette().color(QPalette::Base));
 
@@ -224,21 +210,33 @@ void TestHighlighter::contrastOnPixels()
                 QVERIFY2(distance(toRgb(h.colour(a)), toRgb(h.colour(b))) >= 32, (QByteArray(1, la) + ' ' + lb).constData());
 
     const QImage shown = grabBox(box);
-    for (const Sample &s : samples) {
-        const QRect r = charactersRect(box, s.line, s.column, s.length);
-        QVERIFY(r.width() > 2);
-        // The glyphs' own colour is the one furthest from the background;
-        // the edges blend into it.
-        QRgb strongest = background;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                if (contrast(shown.pixel(x, y), background) > contrast(strongest, background))
-                    strongest = shown.pixel(x, y) & 0xffffff;
-        const QByteArray what = QByteArray::number(int(s.token)) + " at line " + QByteArray::number(s.line);
-        QVERIFY2(contrast(strongest, background) >= 4.5, what);
-        QVERIFY2(offBlend(strongest, background, toRgb(h.colour(s.token))) <= 8,
-                 what + ": " + QColor(strongest).name().toLatin1() + " for " + h.colour(s.token).name().toLatin1());
+    int checked = 0;
+    ScriptLexer::State state = ScriptLexer::State::Read;
+    ScriptLexer::Runs runs;
+    for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
+        state = ScriptLexer::read(block.text(), state, runs);
+        for (const ScriptLexer::Run &run : runs) {
+            // A single glyph's stem may cover no pixel whole.
+            const QString part = block.text().mid(run.start, run.length);
+            if (part.trimmed().size() < 2)
+                continue;
+            const QRect r = glyphsRect(box, shown, block, int(run.start), int(run.length));
+            const QByteArray what = part.toUtf8() + " (" + QByteArray::number(int(run.token)) + ")";
+            QVERIFY2(r.width() >= 1 && r.height() >= 1, what);
+            // The glyphs' own colour is the one furthest from the
+            // background; the edges blend into it.
+            QRgb strongest = background;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    if (contrast(shown.pixel(x, y), background) > contrast(strongest, background))
+                        strongest = shown.pixel(x, y) & 0xffffff;
+            QVERIFY2(contrast(strongest, background) >= 4.5, what);
+            QVERIFY2(offBlend(strongest, background, toRgb(h.colour(run.token))) <= 8,
+                     what + ": " + QColor(strongest).name().toLatin1() + " for " + h.colour(run.token).name().toLatin1());
+            ++checked;
+        }
     }
+    QVERIFY(checked >= 10);
 
     // Selected, the coloured text looks as the same text would uncoloured:
     // the highlighted-text colour on the highlight, a pair readable too.
@@ -246,107 +244,147 @@ void TestHighlighter::contrastOnPixels()
     const QImage selected = grabBox(box);
     const QRgb highlight = toRgb(box->palette().color(QPalette::Highlight));
     double strongest = 1;
-    const QRect lines = charactersRect(box, 0, 0, 20);
-    for (int y = lines.top(); y <= lines.bottom(); ++y)
-        for (int x = lines.left(); x <= lines.right(); ++x)
+    const QTextBlock first = box->document()->firstBlock();
+    const QRect line = glyphsRect(box, selected, first, 0, first.length() - 1);
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x)
             strongest = std::max(strongest, contrast(selected.pixel(x, y), highlight));
     QVERIFY(strongest >= 4.5);
     highlighterOf(box)->setColouring(false);
     QCOMPARE(grabBox(box), selected);
 }
 
-void TestHighlighter::glyphsWhereQtPutsThem_data()
+void TestHighlighter::linesAsTheServerReadsThem()
 {
-    QTest::addColumn<int>("lines");
-    QTest::newRow("a script") << 8;
-    QTest::newRow("longer than glyphs are kept for") << ScriptEdit::keptGlyphsMaxLines + 1;
-}
-
-void TestHighlighter::glyphsWhereQtPutsThem()
-{
-    // The box draws the glyphs itself: coloured, they cover the very pixels
-    // Qt's own paint covers, on Latin lines, a ligature ("fi"), other
-    // scripts, a tab, a line that wraps, and lines with a mark, an underline,
-    // the cursor's selection and a highlight of the whole line on them.
-    QFETCH(int, lines);
+    // Shift+Enter breaks a line within the box's line; a save writes a line
+    // end there, and the colours start a new line there too. What a line
+    // leaves for the next reaches the next lines, and changes with it.
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
     QVERIFY(QTest::qWaitForWindowExposed(box->window()));
-    const QString text = everyToken + u"\r\nNAME=\u00c9p\u00e9e \u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627 "
-                                      u"\u0928\u092e\u0938\u094d\u0924\u0947\r\nTAG.x=\t{1 2}\r\nRESOURCES="_qs
-        + u"10 i_ingot_fire, "_qs.repeated(12);
-    t.shell.scriptWindow()->setScriptText(text + u"\r\n"_qs.repeated(lines - 8));
-    QTextCursor selected(box->document()->findBlockByNumber(2));
-    selected.setPosition(selected.position() + 3);
-    selected.setPosition(selected.position() + 9, QTextCursor::KeepAnchor);
-    QTextEdit::ExtraSelection mark;
-    mark.cursor = QTextCursor(box->document()->findBlockByNumber(2));
-    mark.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-    mark.format.setUnderlineColor(Qt::red);
-    // An underline in the text's colour.
-    QTextEdit::ExtraSelection underline;
-    underline.cursor = QTextCursor(box->document()->findBlockByNumber(4));
-    underline.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    underline.format.setFontUnderline(true);
-    const QRgb lineColour = 0xfff0a0;
-    QTextEdit::ExtraSelection line;
-    line.cursor = QTextCursor(box->document()->findBlockByNumber(3));
-    line.format.setBackground(QColor(lineColour));
-    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    t.shell.scriptWindow()->setScriptText(u"DAM=1 // c"_qs);
+    box->setFocus();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(box, u"[ITEMDEF i_x]"_qs);
+    QCOMPARE(box->document()->blockCount(), 1);
+    QCOMPARE(t.script(), u"DAM=1 // c\r\n[ITEMDEF i_x]"_qs);
+    QCOMPARE(lettersOf(box->document()->firstBlock()), u"kkk=nvcccc.KKKKKKKK.NNNK"_qs);
+
+    t.shell.scriptWindow()->setScriptText(u"[COMMENT notes]\r\nDAM=1\r\n[ITEMDEF i_x]\r\nDAM=1"_qs);
+    QTextDocument *doc = box->document();
+    QCOMPARE(lettersOf(doc->findBlockByNumber(1)), u"ccccc"_qs);
+    QCOMPARE(lettersOf(doc->findBlockByNumber(3)), u"kkk=n"_qs);
+    // The comment section made an item's: the line after it is read.
+    QTextCursor kind(doc->firstBlock());
+    kind.setPosition(1);
+    kind.setPosition(8, QTextCursor::KeepAnchor);
+    kind.insertText(u"ITEMDEF"_qs);
+    QCOMPARE(lettersOf(doc->findBlockByNumber(1)), u"kkk=n"_qs);
+}
+
+void TestHighlighter::clusterInOneColour_data()
+{
+    QTest::addColumn<QString>("line");
+    // A number ends at a combining mark: its colour changes inside the
+    // character the two make.
+    QTest::newRow("combining mark") << u"COLOR=0\u0301077a"_qs;
+    QTest::newRow("keycap") << u"DAM=1\uFE0F\u20E3 2"_qs;
+    QTest::newRow("Devanagari conjunct") << u"TAG.x=\u0915\u094d\u0937 12"_qs;
+}
+
+void TestHighlighter::clusterInOneColour()
+{
+    // A character made of several (a letter and its marks) is drawn once,
+    // where Qt draws it uncoloured: its ink covers the same pixels.
+    QFETCH(QString, line);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    t.shell.scriptWindow()->setScriptText(line);
+    box->clearFocus(); // no caret, blinking
     const QRgb background = toRgb(box->palette().color(QPalette::Base));
-    const QRgb highlight = toRgb(box->palette().color(QPalette::Highlight));
-    const auto ink = [&] {
-        box->setExtraSelections({mark, underline, line});
-        box->setTextCursor(selected);
-        return inkOf(box, {background, highlight, lineColour});
-    };
-    const QImage coloured = ink();
+    const QImage coloured = grabBox(box);
     highlighterOf(box)->setColouring(false);
-    QCOMPARE(coloured, ink());
+    const QImage plain = grabBox(box);
+    QVERIFY(coloured != plain);
+    QCOMPARE(inkOf(coloured, {background}), inkOf(plain, {background}));
 }
 
-void TestHighlighter::glyphsFollowTheLayout()
+void TestHighlighter::layoutsKeptForTheView()
 {
-    // The glyphs a line keeps from its last paint are taken anew when the
-    // line is edited (even where nothing moves), wraps otherwise or changes
-    // font, and each paint after
-    // such a change covers the pixels Qt's own paint covers.
+    // The lines in view keep their layouts' glyphs, and only they: scrolled
+    // through a long text, the box holds no more than a screenful.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    auto *box = qobject_cast<ScriptEdit *>(t.scriptBox());
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    const int lines = 2000;
+    t.shell.scriptWindow()->setScriptText(everyToken.repeated(lines / 6));
+    QScrollBar *bar = box->verticalScrollBar();
+    const int shown = highlighterOf(box)->linesShown();
+    for (const int value : {bar->minimum(), bar->maximum() / 3, bar->maximum()}) {
+        bar->setValue(value);
+        box->viewport()->repaint();
+        const QList<int> kept = box->linesKept();
+        QVERIFY(!kept.isEmpty() && kept.size() <= shown);
+        // A line at the top of the view, and one at its bottom.
+        for (const QPoint at : {QPoint(5, 5), QPoint(5, box->viewport()->height() - 5)})
+            QVERIFY(kept.contains(box->cursorForPosition(at).blockNumber()));
+        int keeping = 0;
+        for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+            keeping += b.layout()->cacheEnabled();
+        QCOMPARE(keeping, kept.size());
+    }
+}
+
+void TestHighlighter::typingShownWhole()
+{
+    // What the window shows after each key, painted a part at a time, is
+    // what a paint of the whole box shows: also once a line typed into wraps
+    // onto a second row and moves the lines below.
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
     QVERIFY(QTest::qWaitForWindowExposed(box->window()));
-    ScriptHighlighter *h = highlighterOf(box);
-    t.shell.scriptWindow()->setScriptText(everyToken + u"\r\nRESOURCES="_qs + u"10 i_ingot_fire, "_qs.repeated(3));
-    const QRgb background = toRgb(box->palette().color(QPalette::Base));
-    const auto ink = [&] { return inkOf(box, {background}); };
-    const auto asQtDraws = [&](const char *after) {
-        const QImage coloured = ink();
-        h->setColouring(false);
-        const QImage plain = ink();
-        h->setColouring(true);
-        ink(); // the glyphs kept again, for the next change
-        QVERIFY2(coloured == plain, after);
+    if (box->devicePixelRatioF() != 1)
+        QSKIP("the offscreen screen grabs a window's pixels at one to a point only");
+    t.shell.scriptWindow()->setScriptText(u"NAME=a\r\nDAM=1\r\n[ITEMDEF i_x]"_qs);
+    box->setFocus();
+    box->moveCursor(QTextCursor::StartOfLine);
+    box->moveCursor(QTextCursor::EndOfLine);
+    const QTextBlock first = box->document()->firstBlock();
+    const auto shownNow = [&] {
+        QCoreApplication::processEvents();
+        // The window's pixels as last painted, where the viewport is.
+        const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
+        return box->screen()
+            ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(), box->viewport()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     };
-    ink();
-    QTextCursor c(box->document()->findBlockByNumber(1));
-    c.movePosition(QTextCursor::EndOfBlock);
-    c.insertText(u"WWW"_qs);
-    asQtDraws("an edit");
-    // A digit for another: the same colours, the same widths.
-    c.setPosition(box->document()->findBlockByNumber(1).position() + 10);
-    c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
-    c.insertText(u"2"_qs);
-    asQtDraws("a digit replaced");
-    QCOMPARE(box->document()->lastBlock().layout()->lineCount(), 1);
-    box->resize(box->width() / 2, box->height());
-    QTRY_VERIFY(box->document()->lastBlock().layout()->lineCount() >= 2);
-    asQtDraws("a narrower box");
-    QFont font = box->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    box->setFont(font);
-    asQtDraws("a larger font");
+    const auto check = [&](const char *when) {
+        box->clearFocus(); // no caret in either
+        const QImage shown = shownNow();
+        QVERIFY2(!shown.isNull(), when);
+        QImage whole = grabBox(box);
+        whole.setDevicePixelRatio(shown.devicePixelRatio());
+        QVERIFY2(shown == whole, when);
+        box->setFocus();
+    };
+    QTest::keyClicks(box, u" fire"_qs);
+    check("a few keys");
+    for (int i = 0; i < 400 && first.layout()->lineCount() < 2; ++i)
+        QTest::keyClick(box, Qt::Key_W);
+    QCOMPARE(first.layout()->lineCount(), 2);
+    check("a line wrapped");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    for (int i = 0; i < 400 && first.layout()->lineCount() > 1; ++i)
+        QTest::keyClick(box, Qt::Key_Backspace);
+    check("and unwrapped");
 }
 
 void TestHighlighter::composedTextShown()
@@ -366,9 +404,11 @@ void TestHighlighter::composedTextShown()
     const QRgb background = toRgb(box->palette().color(QPalette::Base));
     const auto inkAfterLine = [&] {
         const QImage shown = grabBox(box);
+        const double ratio = shown.devicePixelRatio();
+        const QRect r = QRectF(after.topLeft() * ratio, after.size() * ratio).toAlignedRect().intersected(shown.rect());
         int ink = 0;
-        for (int y = after.top(); y <= after.bottom(); ++y)
-            for (int x = after.left(); x <= after.right() && x < shown.width(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
                 ink += (shown.pixel(x, y) & 0xffffff) != background;
         return ink;
     };
@@ -400,8 +440,8 @@ void TestHighlighter::textStaysPlain()
         for (const QTextLayout::FormatRange &r : b.textFormats())
             QVERIFY(!r.format.hasProperty(QTextFormat::ForegroundBrush));
     if (copied->hasHtml())
-        for (const Sample &s : samples)
-            QVERIFY(!copied->html().contains(highlighterOf(box)->colour(s.token).name(), Qt::CaseInsensitive));
+        for (const auto &[token, letter] : letters)
+            QVERIFY(!copied->html().contains(highlighterOf(box)->colour(token).name(), Qt::CaseInsensitive));
     QCOMPARE(t.script(), everyToken);
 }
 

@@ -5,6 +5,7 @@
 #include "core/fieldtext.h"
 #include "shard/findings.h"
 #include "core/settings.h"
+#include "shard/folderwalk.h"
 #include "shard/shardindex.h"
 
 #include <QCommandLineParser>
@@ -33,20 +34,6 @@ QString prefix()
 CheckCommand refuse(const QString &why)
 {
     return CheckCommand::refusing(prefix(), why);
-}
-
-// Every .scp file under folder, at any depth, in the order of their paths.
-QStringList scriptsUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, {u"*.scp"_qs}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(u".scp", Qt::CaseInsensitive))
-            files.append(path);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 // The text as the server reads it: UTF-8, or Latin-1 when the bytes are not
@@ -128,14 +115,16 @@ GenerateOutcome runCheck(const CheckRequest &request)
 
     QStringList lines;
     QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
-    const auto checkFile = [&](const QString &path, const QString &shown) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            lines.append(FieldText::shown(shown + u": "_qs + tr("cannot be read: %1.").arg(f.errorString())));
+    // path as the findings take it; native as the file system spells it.
+    const auto checkFile = [&](const QString &path, const QByteArray &native, const QString &shown, bool asLoaded) {
+        FolderWalk::Read read = FolderWalk::readRegular(native);
+        if (!read.error.isEmpty()) {
+            lines.append(FieldText::shown(shown + u": "_qs + tr("cannot be read: %1.").arg(read.error)));
             return;
         }
-        const QString text = decoded(f.readAll());
-        for (const Finding &finding : checkScript(text, shard.index.get(), {path, {}})) {
+        const QString text = decoded(read.bytes);
+        read.bytes = {};
+        for (const Finding &finding : checkScript(text, shard.index.get(), {path, {}, asLoaded})) {
             if (finding.kind == Finding::Kind::Note) {
                 if (notesSaid.contains(finding.message))
                     continue;
@@ -146,15 +135,22 @@ GenerateOutcome runCheck(const CheckRequest &request)
     };
     for (const QString &file : request.files) {
         if (!QFileInfo(file).isDir()) {
-            checkFile(file, QDir::toNativeSeparators(file));
+            checkFile(file, QFile::encodeName(file), QDir::toNativeSeparators(file), false);
             continue;
         }
-        const QStringList inside = scriptsUnder(file);
-        if (inside.isEmpty())
+        // Every .scp file under the folder, at any depth, each once.
+        const FolderWalk::Listing inside = FolderWalk::scripts(file, 1000000);
+        const QString base = file.endsWith(u'/') ? file : file + u'/';
+        for (const FolderWalk::Problem &p : inside.problems)
+            lines.append(FieldText::shown(QDir::toNativeSeparators(base + p.file) + u": "_qs
+                                          + tr("cannot be read: %1.").arg(p.reason)));
+        if (!inside.error.isEmpty())
+            lines.append(FieldText::shown(inside.error));
+        else if (inside.files.isEmpty() && inside.problems.isEmpty())
             lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
                                           + tr("the folder holds no .scp file to check.")));
-        for (const QString &path : inside)
-            checkFile(path, QDir::toNativeSeparators(path));
+        for (const FolderWalk::File &f : inside.files)
+            checkFile(base + f.path, QFile::encodeName(base) + f.native, QDir::toNativeSeparators(base + f.path), true);
     }
     QString out;
     for (const QString &line : std::as_const(lines))

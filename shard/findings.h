@@ -36,6 +36,10 @@ struct CheckTarget
     // The name typed in the editor that generated the text, when it did:
     // one that gives no script name is said. Empty when not known.
     QString typedName;
+    // Check the file as the shard has it: when the server does not load it,
+    // say so and judge its values, but not what its names would clash with
+    // once loaded (`kestrith check` of a folder).
+    bool asLoaded = false;
 };
 
 // index may be null (no shard folder): then only values the server would

@@ -57,6 +57,29 @@ QString nameKey(QStringView kind, QStringView name)
     return lowered(kind) + u' ' + lowered(digits);
 }
 
+namespace {
+
+template<typename View>
+bool definesName(View kind, bool hasArgs)
+{
+    const auto is = [&](const char *k) { return kind.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0; };
+    if (is("PLEVEL") || is("NEWBIE") || is("COMMENT"))
+        return false;
+    return !(hasArgs && (is("DIALOG") || is("BOOK")));
+}
+
+} // namespace
+
+bool headerDefinesName(QStringView kind, bool hasArgs)
+{
+    return definesName(kind, hasArgs);
+}
+
+bool headerDefinesName(QLatin1StringView kind, bool hasArgs)
+{
+    return definesName(kind, hasArgs);
+}
+
 bool Section::definesPerLine() const
 {
     return isKind(u"DEFNAME") || isKind(u"TYPEDEFS") || isKind(u"RESDEFNAME");
@@ -110,8 +133,10 @@ QList<Section> parse(QStringView text)
             } else {
                 s.nameColumn = int(words[0].first + words[0].second);
             }
-            for (qsizetype w = 2; w < words.size(); ++w)
+            for (qsizetype w = 2; w < words.size(); ++w) {
                 s.args.append(line.mid(words[w].first, words[w].second).toString());
+                s.argColumns.append(int(words[w].first));
+            }
             s.line = s.lastLine = lineNumber;
             sections.append(std::move(s));
             current = &sections.last();
@@ -154,8 +179,7 @@ QList<Name> definedNames(const Section &section)
     }
     if (section.isKind(u"COMMENT"))
         return names; // its lines are text
-    // [DIALOG d TEXT] and [DIALOG d BUTTON] are more of the dialog d.
-    const bool headerName = !(section.isKind(u"DIALOG") && !section.args.isEmpty());
+    const bool headerName = headerDefinesName(QStringView(section.kind), !section.args.isEmpty());
     if (headerName && !section.name.isEmpty())
         names.append({section.name, section.line, section.nameColumn, nameKey(section.kind, section.name)});
     for (const Line &l : section.lines) {

@@ -37,6 +37,7 @@ struct Section
     QString kind;      // the header's first word, as written (ITEMDEF)
     QString name;      // its second word, as written; empty when there is none ([TYPEDEFS])
     QStringList args;  // the header's further words ([REGIONTYPE r_default_rock t_rock]: t_rock)
+    QList<int> argColumns; // where each of args starts
     int line = 0;      // of the header, 1-based
     int nameColumn = 0;
     int lastLine = 0;  // the last line that is not blank or only a comment, the header's own when none
@@ -69,6 +70,12 @@ QList<Name> definedNames(const Section &section);
 // number's value ("itemdef 19b7"): [SKILL 1] is not [ITEMDEF 01]. An empty
 // kind gives the plain lower-cased name, as for every name used in a value.
 QString nameKey(QStringView kind, QStringView name);
+// Whether a section's header name is a name the section defines: not for
+// the sections that name a level ([PLEVEL 1]) or a start-up kit ([NEWBIE
+// MALE_DEFAULT]), nor for more of a dialog or a book ([DIALOG d TEXT],
+// [BOOK b 2], a page), which is what hasArgs says.
+bool headerDefinesName(QStringView kind, bool hasArgs);
+bool headerDefinesName(QLatin1StringView kind, bool hasArgs);
 // Whether a word is written as a number: a digit first.
 bool isNumber(QStringView word);
 

@@ -141,6 +141,9 @@ GenerateOutcome runCheck(const CheckRequest &request)
         // Every .scp file under the folder, at any depth, each once.
         const FolderWalk::Listing inside = FolderWalk::scripts(file, 1000000);
         const QString base = file.endsWith(u'/') ? file : file + u'/';
+        // The whole scripts folder is checked as the server loads it: a file
+        // it leaves out is said to be left out, and no more.
+        const bool wholeShard = shard.index && FolderWalk::realPath(file) == shard.index->folder();
         for (const FolderWalk::Problem &p : inside.problems)
             lines.append(FieldText::shown(QDir::toNativeSeparators(base + p.file) + u": "_qs
                                           + tr("cannot be read: %1.").arg(p.reason)));
@@ -150,7 +153,7 @@ GenerateOutcome runCheck(const CheckRequest &request)
             lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
                                           + tr("the folder holds no .scp file to check.")));
         for (const FolderWalk::File &f : inside.files)
-            checkFile(base + f.path, QFile::encodeName(base) + f.native, QDir::toNativeSeparators(base + f.path), true);
+            checkFile(base + f.path, QFile::encodeName(base) + f.native, QDir::toNativeSeparators(base + f.path), wholeShard);
     }
     QString out;
     for (const QString &line : std::as_const(lines))

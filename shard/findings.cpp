@@ -103,6 +103,13 @@ bool isSkill(QStringView s)
     return whole.toInt() * 10 + (tenths.isEmpty() ? 0 : tenths.toInt()) <= maxSkillTenths;
 }
 
+// Something the server works out as it reads it: <ColorElementalType>,
+// 0455|RAND(COLOR_DYE_HIGH), {0480 049f}.
+bool isExpression(QStringView s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return QStringView(u"<>|&()+-*/^~!{},").contains(c); });
+}
+
 // COLOR=match_hair, COLOR=match_shirt: the hue of what the wearer has on.
 bool isMatchedHue(QStringView s)
 {
@@ -179,7 +186,8 @@ private:
                       "takes the two for one file. Rename one of them.")
                 .arg(m_targetInShard, other);
         if (const ShardIndex::Resource r = m_index->commentedEntryFor(m_target.path); r.line > 0)
-            return tr("The server does not load %1: enable line %2 of spheretables.scp (//%3) by removing its //.")
+            return tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from line %2 "
+                      "(//%3).")
                 .arg(m_targetInShard)
                 .arg(r.line)
                 .arg(r.entry);
@@ -200,6 +208,37 @@ private:
         using S = ShardIndex::Source;
         const auto type = [](S s) { return s == S::Typedef || s == S::Typedefs; };
         return (type(a) && type(b)) || (a == S::RegionType && b == S::RegionType);
+    }
+
+    static QStringView folderOf(QStringView file) { return file.left(file.lastIndexOf(u'/') + 1); }
+    static QStringView titleOf(QStringView file) { return file.mid(file.lastIndexOf(u'/') + 1); }
+
+    // Whether a definition counts against the text: the server loads it,
+    // or the target is left out and the definition lies beside it (the
+    // line that loads the one loads the other).
+    bool counts(const ShardIndex::Place &p) const
+    {
+        if (loaded(p))
+            return true;
+        return m_targetOrder < 0 && !m_targetInShard.isEmpty() && folderOf(p.file) == folderOf(m_targetInShard);
+    }
+    // In the order the server would load them; files left out (beside
+    // the target) as their folder would load them, by name.
+    static bool loadsBefore(const ShardIndex::Place &a, const ShardIndex::Place &b)
+    {
+        if (a.loaded() != b.loaded())
+            return a.loaded();
+        if (a.loaded())
+            return a.order < b.order;
+        return titleOf(a.file).toUtf8() < titleOf(b.file).toUtf8();
+    }
+    bool loadsAfterTarget(const ShardIndex::Place &p) const
+    {
+        if (m_target.path.isEmpty() || m_targetInShard.isEmpty())
+            return false; // a text with no file yet: it comes last
+        if (m_targetOrder >= 0)
+            return p.loaded() && p.order > m_targetOrder;
+        return !p.loaded() && titleOf(p.file).toUtf8() > titleOf(m_targetInShard).toUtf8();
     }
 
     static ShardIndex::Source sourceOf(const Section &s, const ScriptParse::Name &n)
@@ -237,15 +276,24 @@ private:
         // file being written (its earlier version is what the text replaces).
         QList<ShardIndex::Place> places = m_index->definitions(n.key);
         places.removeIf([&](const ShardIndex::Place &p) {
-            return (!m_targetInShard.isEmpty() && p.file == m_targetInShard) || !loaded(p) || together(p.source, source);
+            return (!m_targetInShard.isEmpty() && p.file == m_targetInShard) || !counts(p) || together(p.source, source);
+        });
+        // One place a file: an item's header and its DEFNAME= are one definition.
+        QSet<QString> files;
+        places.removeIf([&files](const ShardIndex::Place &p) {
+            if (files.contains(p.file))
+                return true;
+            files.insert(p.file);
+            return false;
         });
         if (places.isEmpty())
             return false;
-        std::stable_sort(places.begin(), places.end(),
-                         [](const ShardIndex::Place &a, const ShardIndex::Place &b) { return a.order < b.order; });
+        std::stable_sort(places.begin(), places.end(), [](const ShardIndex::Place &a, const ShardIndex::Place &b) {
+            return loadsBefore(a, b);
+        });
         const QString more = places.size() > 1 ? tr(" (and %1 more)").arg(places.size() - 1) : QString();
         QString message;
-        if (m_targetOrder >= 0 && places.last().order > m_targetOrder)
+        if (loadsAfterTarget(places.last()))
             message = tr("`%1` is defined again in %2%3, which loads later: the server keeps that one.")
                           .arg(n.name, places.last().toString(), more);
         else
@@ -393,8 +441,14 @@ private:
                 // an expression (<ColorElementalType>, 0455|RAND(...)) is
                 // the script's own business: only a name is looked up.
                 const Part &c = words.first();
-                if (!isMatchedHue(c.text) && looksLikeName(c.text))
+                if (isMatchedHue(c.text))
+                    ; // the wearer's hair or shirt colour, read by the server itself
+                else if (looksLikeName(c.text))
                     used(l, c); // a hue's name, such as color_o_gold
+                else if (!isExpression(c.text) && !numberValue(c.text))
+                    add(Finding::Kind::Misread, l.line, l.valueColumn + c.at, c.text.size(),
+                        tr("The colour %1 is not a number: a hue is written in hex with a leading 0 (0%1 for hex "
+                           "%1) or in decimal.").arg(c.text));
             }
             const bool orderKept = isKey(l, QLatin1StringView("DAM")) || isKey(l, QLatin1StringView("ARMOR"))
                 || (regionResource

@@ -38,7 +38,7 @@ struct CheckTarget
     QString typedName;
     // Check the file as the shard has it: when the server does not load it,
     // say so and judge its values, but not what its names would clash with
-    // once loaded (`kestrith check` of a folder).
+    // once loaded (`kestrith check` of the whole scripts folder).
     bool asLoaded = false;
 };
 

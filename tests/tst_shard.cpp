@@ -434,7 +434,11 @@ void TestShard::stockMetalsClash()
         const auto found = std::find_if(clashFindings.begin(), clashFindings.end(),
                                         [&](const Finding &f) { return marked(text, f) == n; });
         QVERIFY2(found != clashFindings.end(), qPrintable(clash));
-        QCOMPARE(found->message.section(u" (and"_qs, 0, 0), u'`' + n + u"` is already defined in "_qs + place);
+        // items/ loads before the region resources, so theirs is kept.
+        QVERIFY2(found->message.startsWith(u'`' + n + u"` is already defined in "_qs + place + u": the server keeps this"_qs)
+                     || found->message.startsWith(u'`' + n + u"` is defined again in "_qs + place
+                                                  + u", which loads later: the server keeps that one."_qs),
+                 qPrintable(found->message));
     }
     QCOMPARE(clashFindings.isEmpty(), clashes.isEmpty());
     // Each name once, though a block's header and its DEFNAME= both name it.
@@ -501,24 +505,33 @@ void TestShard::misreadValues_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("hex colour") << "COLOR=0077a" << "" << "";
     QTest::newRow("hex colour, 0x") << "COLOR=0x77A" << "" << "";
-    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a hex number";
-    QTest::newRow("colour in decimal") << "COLOR=1153" << "1153" << "read as a decimal number";
-    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a hex number";
+    QTest::newRow("colour in decimal") << "COLOR=946" << "" << "";
+    QTest::newRow("colour expressions") << "COLOR=<ColorElementalType>\r\nCOLOR=08000|RAND(COLOR_DYE_HIGH)" << "" << "";
+    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a number";
+    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a number";
     QTest::newRow("skill") << "SKILLMAKE=blacksmithing 90.0" << "" << "";
     QTest::newRow("skill 100.0 and a tool") << "SKILLMAKE=mining 100.0, t_forge" << "" << "";
-    QTest::newRow("skill over 100") << "SKILLMAKE=mining 100.1" << "100.1" << "from 0 to 100.0";
+    QTest::newRow("skills above 100") << "SKILLMAKE=mining 101.5, tailoring 110.0" << "" << "";
+    QTest::newRow("skill two points") << "SKILLMAKE=tinkering 26.3.2" << "26.3.2" << "at most one decimal";
+    QTest::newRow("skill above the server's most") << "SKILLMAKE=mining 6553.6" << "6553.6" << "from 0 to 6553.5";
     QTest::newRow("skill with two decimals") << "SKILLMAKE=blacksmithing 90.05" << "90.05" << "at most one decimal";
     QTest::newRow("skill not a number") << "SKILLMAKE=blacksmithing x" << "x" << "not a number";
     QTest::newRow("second skill of a list") << "SKILLMAKE=tinkering 50.0,blacksmithing -1" << "-1" << "from 0";
+    QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=7.5.0" << "7.5.0" << "at most one decimal";
+    // Ranges in expressions are read in either order, and may hold anything.
     QTest::newRow("range") << "HITPOINTS={100 120}" << "" << "";
-    QTest::newRow("range upside down") << "HITPOINTS={120 100}" << "{120 100}" << "starts above its end";
+    QTest::newRow("karma range high first") << "KARMA={-4000 -4499}" << "" << "";
+    QTest::newRow("an amount range in a list") << "ON=@Create\r\nITEMNEWBIE=i_gold,{700 100}" << "" << "";
+    QTest::newRow("a weighted choice") << "ON=@Create\r\nITEM={i_bottle_wine 1}" << "" << "";
     QTest::newRow("range of hex numbers") << "COLOR={0480 049f}" << "" << "";
-    QTest::newRow("range not numbers") << "HITPOINTS={a 120}" << "{a 120}" << "not a number";
-    QTest::newRow("a weighted choice is no range") << "COLOR={0480 1 0490 2}" << "" << "";
+    // A lo,hi pair the server keeps as written.
     QTest::newRow("lo,hi") << "DAM=25,30" << "" << "";
-    QTest::newRow("lo,hi upside down") << "SKILL=90.0,50.0" << "90.0,50.0" << "starts above its end";
-    QTest::newRow("lo,hi not numbers") << "AMOUNT=2,x" << "2,x" << "not a number";
-    QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=100.5" << "100.5" << "from 0 to 100.0";
+    QTest::newRow("lo,hi upside down") << "DAM=30,25" << "30,25" << "starts above its end";
+    QTest::newRow("region resource skill upside down") << "[REGIONRESOURCE mr_x]\r\nSKILL=90.0,50.0" << "90.0,50.0"
+                                                       << "starts above its end";
+    QTest::newRow("region resource amount upside down") << "[REGIONRESOURCE mr_x]\r\nAMOUNT=9,2" << "9,2"
+                                                        << "does not swap";
+    QTest::newRow("an item's SKILL is no range") << "SKILL=90.0,50.0" << "" << "";
 }
 
 void TestShard::misreadValues()
@@ -543,41 +556,58 @@ void TestShard::notLoaded_data()
 {
     QTest::addColumn<QByteArray>("tables");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("entry"); // empty: loaded
-    QTest::newRow("stock: custom/ is commented out") << QByteArray() << "custom/fire.scp" << "custom/";
+    QTest::addColumn<QString>("advice"); // empty: loaded
+    // A commented line that would load the file is the one to enable.
+    QTest::newRow("stock: custom/ is commented out")
+        << QByteArray() << "custom/fire.scp" << "in [RESOURCES] of spheretables.scp, remove the // from line 154 (//custom/).";
+    QTest::newRow("stock: a commented file entry")
+        << QByteArray() << "core/backwards_compatibility_56b.scp"
+        << "remove the // from line 29 (//core/backwards_compatibility_56b.scp).";
+    QTest::newRow("stock: a commented folder, its file below")
+        << QByteArray() << "core/dialogs/legacy/menu_gmpage.scp" << "remove the // from line 53 (//core/dialogs/legacy/).";
     QTest::newRow("stock: items/ is loaded") << QByteArray() << "items/fire.scp" << "";
     QTest::newRow("stock: a file entry") << QByteArray() << "core/regiontypes.scp" << "";
     QTest::newRow("stock: a folder with a space") << QByteArray() << "crafting/interface/legacy skillmenu/x.scp" << "";
-    QTest::newRow("stock: a folder below a loaded one") << QByteArray() << "items/fire/fire.scp" << "items/fire/";
-    QTest::newRow("stock: the top folder") << QByteArray() << "fire.scp" << "fire.scp";
+    // Else the narrowest line: the file's own folder, not a folder above it.
+    QTest::newRow("stock: a folder below a loaded one")
+        << QByteArray() << "items/fire/fire.scp" << "add the line items/fire/ to [RESOURCES] in spheretables.scp.";
+    QTest::newRow("stock: the top folder") << QByteArray() << "fire.scp" << "add the line fire.scp to [RESOURCES]";
+    QTest::newRow("stock: core/, some of whose files are left out")
+        << QByteArray() << "core/fire.scp" << "add the line core/fire.scp to [RESOURCES]";
     QTest::newRow("custom/ enabled") << QByteArray("custom/") << "custom/fire.scp" << "";
     QTest::newRow("custom/ enabled with a comment") << QByteArray("custom/\t// mine") << "custom/fire.scp" << "";
-    QTest::newRow("only another file in custom/") << QByteArray("custom/other.scp") << "custom/fire.scp" << "custom/";
+    QTest::newRow("only another file in custom/")
+        << QByteArray("custom/other.scp") << "custom/fire.scp" << "add the line custom/ to [RESOURCES]";
+    QTest::newRow("a file of the same name loads first")
+        << QByteArray("items/\r\ncustom/") << "custom/i_misc.scp" << "items/i_misc.scp has the same file name";
 }
 
 void TestShard::notLoaded()
 {
     QFETCH(QByteArray, tables);
     QFETCH(QString, target);
-    QFETCH(QString, entry);
-    // A copy of the stock spheretables.scp, with //custom/ replaced when asked.
-    QTemporaryDir dir;
+    QFETCH(QString, advice);
+    // A copy of the stock pack, with //custom/ replaced when asked.
+    ShardCopy copy;
+    copy.with({});
+    QFile::remove(copy.shard + u"/custom/fire.scp"_qs);
     QByteArray stockTables = readBytes(stock + u"/spheretables.scp"_qs);
     QVERIFY(stockTables.contains("\n//custom/"));
     if (!tables.isEmpty())
         stockTables.replace("\n//custom/", "\n" + tables);
-    writeFile(dir.filePath(u"spheretables.scp"_qs), stockTables);
-    const auto index = ShardIndex::read(dir.path());
-    const QString path = dir.filePath(target);
-    QCOMPARE(index->loads(path), entry.isEmpty());
+    writeFile(copy.shard + u"/spheretables.scp"_qs, stockTables);
+    const auto index = ShardIndex::read(copy.shard);
+    const QString path = copy.shard + u'/' + target;
+    QCOMPARE(index->loads(path), advice.isEmpty());
     const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]"_qs, index.get(), {path, {}});
     const QList<Finding> notLoaded = ofKind(findings, Finding::Kind::NotLoaded);
-    if (entry.isEmpty()) {
+    if (advice.isEmpty()) {
         QCOMPARE(messages(notLoaded), QStringList());
     } else {
-        QCOMPARE(messages(notLoaded),
-                 QStringList{u"The server does not load "_qs + target + u": add the line "_qs + entry
-                             + u" to [RESOURCES] in spheretables.scp."_qs});
+        QCOMPARE(notLoaded.size(), 1);
+        QVERIFY2(notLoaded.first().message.startsWith(u"The server does not load "_qs + target + u": "_qs),
+                 qPrintable(notLoaded.first().message));
+        QVERIFY2(notLoaded.first().message.contains(advice), qPrintable(notLoaded.first().message));
         QCOMPARE(notLoaded.first().line, 0);
     }
 }

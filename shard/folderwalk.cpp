@@ -126,10 +126,17 @@ Listing scripts(const QString &root, int maxEntries)
     struct stat st;
     if (::stat(base.constData(), &st) == 0)
         seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
-    QList<QByteArray> pending{QByteArray()}; // relative folders, "" or ending in '/'
+    // Relative folders, "" or ending in '/'. Folders reached through a link
+    // come last, so that a folder reached both ways is listed by its own path.
+    QList<QByteArray> pending{QByteArray()}, linked;
     int entries = 0;
-    while (!pending.isEmpty()) {
-        const QByteArray rel = pending.takeLast();
+    while (!pending.isEmpty() || !linked.isEmpty()) {
+        const QByteArray rel = pending.isEmpty() ? linked.takeFirst() : pending.takeLast();
+        if (!rel.isEmpty()) {
+            if (::stat((base + rel).constData(), &st) != 0 || seen.contains({quint64(st.st_dev), quint64(st.st_ino)}))
+                continue;
+            seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+        }
         DIR *dir = ::opendir((base + rel).constData());
         if (!dir) {
             l.problems.append({shownName(rel), tr("the folder cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))});
@@ -152,12 +159,13 @@ Listing scripts(const QString &root, int maxEntries)
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {
+                struct stat link;
                 if (::access(full.constData(), R_OK | X_OK) != 0)
                     l.problems.append({shownName(path) + u'/', tr("the folder cannot be read (permission denied)")});
-                else if (!seen.contains({quint64(st.st_dev), quint64(st.st_ino)})) {
-                    seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+                else if (::lstat(full.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+                    linked.append(path + '/');
+                else
                     pending.append(path + '/');
-                }
                 continue;
             }
             if (!isScript(name))

@@ -2,6 +2,7 @@
 // the index of a folder (the stock Source-X pack, and small folders that show
 // one fault each), the watcher, and the findings on a text.
 
+#include "cli/check.h"
 #include "cli/generate.h"
 #include "shard/findings.h"
 #include "shard/scriptparse.h"
@@ -14,6 +15,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -99,6 +110,14 @@ private slots:
     void notLoaded_data();
     void notLoaded();
     void shardNotes();
+    void stockPackChecksAsTheServerLoadsIt();
+    void loadOrderOfAFolder();
+    void clashesAsTheServerSeesThem_data();
+    void clashesAsTheServerSeesThem();
+    void usedBeforeItLoads();
+    void linkNamedShardIsTheShard();
+    void folderReachedTwiceAndLatinNames();
+    void devicesAndFifosAreRefused();
 
     void watcherReadsOffThreadAndFollowsChanges();
     void watcherDropsAnEarlierFolder();
@@ -688,4 +707,231 @@ void TestShard::watcherDropsAnEarlierFolder()
 }
 
 QTEST_GUILESS_MAIN(TestShard)
+void TestShard::stockPackChecksAsTheServerLoadsIt()
+{
+    // The whole stock pack, as `kestrith check DIR --scripts DIR` reads it:
+    // the server loads it with no Redefinition warning, and warns only of
+    // the names spawner_defs.scp gives twice.
+    CheckRequest request;
+    request.files = {stock};
+    request.scripts = stock;
+    const GenerateOutcome outcome = runCheck(request);
+    const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
+    QStringList spawners, left, rest;
+    // What is wrong in the pack though the server says nothing (see the README).
+    const QStringList trueFaults{u"26.3.2"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
+                                 u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};
+    for (QString line : lines) {
+        line.remove(0, stock.size() + 1);
+        if (line.contains(u": The server does not load "_qs))
+            left.append(line.section(u':', 0, 0));
+        else if (line.startsWith(u"functions/worldgen/spawns/spawner_defs.scp:"_qs))
+            spawners.append(line.section(u':', 1, 1));
+        else if (!std::any_of(trueFaults.begin(), trueFaults.end(), [&](const QString &f) { return line.contains(f); }))
+            rest.append(line);
+    }
+    QCOMPARE(rest, QStringList());
+    // The lines the server warns of, measured: "Replacing existing VarStr 'merchant'" at 507, ...
+    QCOMPARE(spawners, (QStringList{"162", "163", "230", "251", "310", "313", "317", "322", "338", "364", "365",
+                                    "401", "507", "515"}));
+    QVERIFY(left.contains(u"core/dialogs/legacy/d_classic_admin.scp"_qs));
+    QVERIFY(left.contains(u"core/backwards_compatibility_56b.scp"_qs));
+    QVERIFY(!left.contains(u"core/defs.scp"_qs));
+}
+
+void TestShard::loadOrderOfAFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nb/\r\na/x\r\nb/sub/\r\nc/x.scp\r\n//d/\r\n");
+    for (const char *f : {"a/x.scp", "b/z.scp", "b/A.scp", "b/.hidden.scp", "b/sub/y.scp", "b/sub/deeper/w.scp",
+                          "c/x.scp", "d/one.scp"})
+        writeFile(dir.filePath(QString::fromLatin1(f)), "[ITEMDEF i_x]\r\n");
+    const auto index = ShardIndex::read(dir.path());
+    // A folder's files sorted by their bytes (capitals first), without its
+    // sub-folders or names starting with '.'; a name already loaded is not
+    // loaded again, whatever its folder.
+    QCOMPARE(index->loadedFiles(),
+             (QStringList{"spheretables.scp", "b/A.scp", "b/z.scp", "a/x.scp", "b/sub/y.scp"}));
+    QCOMPARE(index->loadedInstead(dir.filePath(u"c/x.scp"_qs)), u"a/x.scp"_qs);
+    QVERIFY(!index->loads(dir.filePath(u"b/.hidden.scp"_qs)));
+    QCOMPARE(index->loadOrder(dir.filePath(u"b/B.scp"_qs)), 2); // not written yet: between A and z
+    QCOMPARE(index->commentedEntryFor(dir.filePath(u"d/one.scp"_qs)).line, 6);
+    // Every definition knows whether its file loads.
+    QStringList loaded;
+    for (const ShardIndex::Place &p : index->definitions(u"i_x"))
+        loaded.append(p.file + (p.loaded() ? u" loaded"_qs : u" left out"_qs));
+    QCOMPARE(loaded, (QStringList{"a/x.scp loaded", "b/.hidden.scp left out", "b/A.scp loaded",
+                                  "b/sub/deeper/w.scp left out", "b/sub/y.scp loaded", "b/z.scp loaded",
+                                  "c/x.scp left out", "d/one.scp left out"}));
+}
+
+void TestShard::clashesAsTheServerSeesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("target"); // in the stock pack
+    QTest::addColumn<QStringList>("said"); // "line: message start"
+    // Only the files the server loads count.
+    QTest::newRow("a name only the legacy dialogs define")
+        << "[DIALOG d_classic_admin]" << "items/x.scp" << QStringList{};
+    QTest::newRow("a name used that only a left-out file defines")
+        << "[ITEMDEF i_q]\r\nID=MENU_ADDITEM" << "items/x.scp"
+        << QStringList{"2: `MENU_ADDITEM` is defined in core/dialogs/legacy/menu_legacy_add.scp:8, which the server "
+                       "does not load."};
+    // Pairs the server reads together.
+    QTest::newRow("a type's section beside its number") << "[TYPEDEF t_water]\r\nON=@Step" << "items/x.scp"
+                                                         << QStringList{};
+    QTest::newRow("a type's number again") << "[TYPEDEFS]\r\nt_rock 96" << "items/x.scp" << QStringList{};
+    QTest::newRow("a region type merges") << "[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_iron"
+                                          << "spawns/x.scp" << QStringList{};
+    QTest::newRow("an item named as a type is a clash")
+        << "[ITEMDEF t_water]" << "items/x.scp"
+        << QStringList{"1: `t_water` is already defined in core/defs_types_hardcoded.scp:81"};
+    // Which one the server keeps: the one loaded later.
+    QTest::newRow("a file loaded before the stock one loses")
+        << "[REGIONRESOURCE mr_gold]" << "items/x.scp"
+        << QStringList{"1: `mr_gold` is defined again in core/regionresources.scp:180, which loads later: the server "
+                       "keeps that one."};
+    QTest::newRow("a file loaded after it wins")
+        << "[ITEMDEF i_ore_gold]\r\nDEFNAME=i_ore_gold" << "spawns/x.scp"
+        << QStringList{"1: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this later one."};
+    // Twice in one text, as in spawner_defs.scp.
+    QTest::newRow("twice in one text")
+        << "[DEFNAME a]\r\nmerchant_q {c_merchant 1}\r\n[DEFNAME b]\r\nmerchant_q {c_provis 1}\r\n[ITEMDEF i_q]\r\nDEFNAME=i_q"
+        << "items/x.scp" << QStringList{"4: `merchant_q` is already defined at line 2 of this file: the server keeps this later one."};
+    QTest::newRow("pages of a book, kits of the start") << "[BOOK b_x]\r\n[BOOK b_x 1]\r\n[BOOK b_x 2]\r\n[NEWBIE MALE_DEFAULT]"
+                                                          "\r\n[NEWBIE MALE_DEFAULT ELF]\r\n[PLEVEL 1]\r\n[PLEVEL 1]"
+                                                       << "items/x.scp" << QStringList{};
+}
+
+void TestShard::clashesAsTheServerSeesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(QStringList, said);
+    QStringList found;
+    for (const Finding &f : checkScript(text, stockIndex().get(), {stock + u'/' + target, {}}))
+        found.append(QString::number(f.line) + u": "_qs + f.message);
+    QCOMPARE(found.size(), said.size());
+    for (int i = 0; i < said.size(); ++i)
+        QVERIFY2(found[i].startsWith(said[i]), qPrintable(found[i]));
+}
+
+void TestShard::usedBeforeItLoads()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    QVERIFY(tables.contains("[RESOURCES]\n"));
+    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n"); // before core/
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const auto index = ShardIndex::read(copy.shard);
+    const QString text = u"[REGIONRESOURCE mr_x]\r\nREAP=i_ore_iron\r\n[REGIONTYPE r_x t_rock]\r\nRESOURCES=2.0 mr_x, 1.0 mr_iron"_qs;
+    QStringList found;
+    for (const Finding &f : checkScript(text, index.get(), {fire, {}}))
+        found.append(marked(text, f) + u": "_qs + f.message.section(u',', 0, 0));
+    QCOMPARE(found, (QStringList{
+        "i_ore_iron: `i_ore_iron` is used before it is defined: items/i_provisions_ore.scp:41 loads after this file",
+        "t_rock: `t_rock` is used before it is defined: core/defs_types_hardcoded.scp:96 loads after this file",
+        "mr_iron: `mr_iron` is used before it is defined: core/regionresources.scp:131 loads after this file"}));
+    // Listed last, the same text is fine.
+    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QCOMPARE(messages(checkScript(text, ShardIndex::read(copy.shard).get(), {fire, {}})), QStringList());
+}
+
+void TestShard::linkNamedShardIsTheShard()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QByteArray text = metalText(u"Fire"_qs);
+    copy.with(text);
+    const QString link = copy.dir->filePath(u"shard"_qs);
+    QVERIFY(QFile::link(copy.shard, link));
+    const auto viaLink = ShardIndex::read(link);
+    const auto direct = ShardIndex::read(copy.shard);
+    QCOMPARE(viaLink->folder(), direct->folder());
+    QCOMPARE(viaLink->fileCount(), direct->fileCount());
+    // The file being saved is inside the shard and does not clash with itself.
+    const QList<Finding> findings = checkScript(QString::fromUtf8(text), viaLink.get(), {link + u"/custom/fire.scp"_qs, {}});
+    QCOMPARE(messages(findings), messages(checkScript(QString::fromUtf8(text), direct.get(),
+                                                      {copy.shard + u"/custom/fire.scp"_qs, {}})));
+    QCOMPARE(ofKind(findings, Finding::Kind::Clash).size(), 0);
+    QCOMPARE(ofKind(findings, Finding::Kind::NotLoaded).size(), 1); // //custom/ is still commented
+    QVERIFY(!findings.first().message.contains(u"outside"));
+}
+
+void TestShard::folderReachedTwiceAndLatinNames()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("File names as bytes are a Unix matter.");
+#else
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nitems/\r\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\n");
+    QVERIFY(QFile::link(dir.filePath(u"items"_qs), dir.filePath(u"again"_qs)));
+    const QByteArray latin = QFile::encodeName(dir.filePath(u"items"_qs)) + "/lat\xe9in.scp";
+    const int fd = ::open(latin.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "[ITEMDEF i_latin]\r\n", 19), 19);
+    ::close(fd);
+    const auto index = ShardIndex::read(dir.path());
+    QCOMPARE(placesOf(*index, u"i_a"_qs), Places{u"items/a.scp:1"_qs}); // not again/a.scp as well
+    QCOMPARE(placesOf(*index, u"i_latin"_qs), Places{u"items/lat\\xe9in.scp:1"_qs});
+    QCOMPARE(index->problems().size(), 0);
+    QVERIFY(index->definitions(u"i_latin").first().loaded());
+    // `check` of the folder reads it too.
+    CheckRequest request;
+    request.files = {dir.filePath(u"items"_qs)};
+    request.scripts = dir.path();
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\nID=i_nowhere\r\n");
+    // The name is kept as bytes: as a QString it could not be opened.
+    const int again = ::open(latin.constData(), O_WRONLY | O_TRUNC);
+    QCOMPARE(::write(again, "[ITEMDEF i_l]\r\nID=i_gone\r\n", 26), 26);
+    ::close(again);
+    const QString out = QString::fromLocal8Bit(runCheck(request).out);
+    QVERIFY2(out.contains(u"lat\\xe9in.scp:2:4: `i_gone` is defined neither"_qs), qPrintable(out));
+    QVERIFY2(out.contains(u"a.scp:2:4: `i_nowhere`"_qs), qPrintable(out));
+#endif
+}
+
+void TestShard::devicesAndFifosAreRefused()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Devices and FIFOs are a Unix matter.");
+#else
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nitems/\r\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\n");
+    const QString fifo = dir.filePath(u"items/pipe.scp"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QVERIFY(QFile::link(u"/dev/zero"_qs, dir.filePath(u"items/zero.scp"_qs)));
+    // Each would block or never end if read: run on a thread, so that a
+    // fault shows as a failure rather than a test that never returns.
+    const auto within = [](auto work) {
+        auto done = std::async(std::launch::async, work);
+        const bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished)
+            qFatal("still reading after 10 s");
+        return done.get();
+    };
+    const auto index = within([&] { return ShardIndex::read(dir.path()); });
+    QStringList problems;
+    for (const ShardIndex::Problem &p : index->problems())
+        problems.append(p.file + u": "_qs + p.reason);
+    QCOMPARE(problems, (QStringList{"items/pipe.scp: not a regular file", "items/zero.scp: not a regular file"}));
+    QCOMPARE(placesOf(*index, u"i_a"_qs), Places{u"items/a.scp:1"_qs});
+    for (const QString &given : {u"/dev/zero"_qs, fifo}) {
+        CheckRequest request;
+        request.files = {given};
+        const GenerateOutcome outcome = within([&] { return runCheck(request); });
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(QString::fromLocal8Bit(outcome.out), given + u": cannot be read: not a regular file.\n"_qs);
+    }
+#endif
+}
+
 #include "tst_shard.moc"

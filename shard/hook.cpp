@@ -556,12 +556,24 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
             // The link from the coloured metals' menu, in the file that
             // defines it: skill menus do not merge.
             if (!menu.isEmpty()) {
+                // The server keeps the definition it loads last: that is the one to edit.
                 std::optional<Shard::Found> coloured;
+                QStringList copies;
+                int keptOrder = -2;
                 for (const Shard::Found &f : shard.sections(u"skillmenu"))
                     if (same(f.section->name, u"sm_colored_armor") && !f.script->input) {
-                        coloured = f;
-                        break;
+                        copies.append(f.script->shown + u':' + QString::number(f.section->line));
+                        const int order = index.loadOrder(f.script->file);
+                        if (order > keptOrder) {
+                            coloured = f;
+                            keptOrder = order;
+                        }
                     }
+                if (copies.size() > 1)
+                    p.notes.append(tr("[SKILLMENU sm_colored_armor] is defined %1 times (%2); the server keeps the one "
+                                      "it loads last, in %3, so the link goes there.")
+                                       .arg(copies.size())
+                                       .arg(copies.join(u", "_qs), coloured->script->shown));
                 if (!coloured) {
                     p.byHand.append(tr("The shard has no [SKILLMENU sm_colored_armor]: link %1 from a skill menu by hand.")
                                         .arg(menu));
@@ -633,6 +645,31 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
 
         // Asked by the index's own folder, which may be reached through a link.
         const QString inShard = QDir(index.folder()).filePath(s.shown);
+        if (const int order = index.loadOrder(inShard); order >= 0) {
+            // What the file extends must load before it: a region type
+            // section loaded first is replaced by the stock one, and its
+            // terrain type is not defined yet.
+            QStringList extended;
+            for (const Change &c : std::as_const(p.changes))
+                if (c.shownFile == s.shown && c.kind == Change::Kind::Mining && !extended.contains(u"r_default_rock"_qs))
+                    extended.append(u"r_default_rock"_qs);
+            for (const QString &name : std::as_const(extended)) {
+                const QList<ShardIndex::Place> defs = index.definitions(name);
+                const ShardIndex::Place *later = nullptr;
+                for (const ShardIndex::Place &d : defs)
+                    if (d.loaded() && d.file != s.shown && d.order > order && (!later || d.order > later->order))
+                        later = &d;
+                if (!later)
+                    continue;
+                const ShardIndex::Place &stock = *later;
+                p.notes.append(tr("%1 loads before %2, which defines the stock %3: the server replaces what the hook "
+                                  "adds and reports Undefined symbol for what %2 defines. Move the [RESOURCES] line "
+                                  "%4 of spheretables.scp below line %5.")
+                                   .arg(s.shown, stock.file, name)
+                                   .arg(index.resourceLineLoading(inShard))
+                                   .arg(index.resourceLineLoading(QDir(index.folder()).filePath(stock.file))));
+            }
+        }
         if (index.hasTables() && !index.loads(inShard))
             p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
                               "or nothing hooked here takes effect.")

@@ -551,6 +551,20 @@ ShardIndex::Resource ShardIndex::commentedEntryFor(const QString &path) const
     return {};
 }
 
+int ShardIndex::resourceLineLoading(const QString &path) const
+{
+    const QString rel = relative(path);
+    if (rel.isEmpty() || loadOrder(path) < 0)
+        return 0;
+    const QString folder = rel.left(rel.lastIndexOf(u'/') + 1);
+    for (const Resource &r : m_resources) {
+        const QString e = LoadOrder::normalized(r.entry);
+        if (e == folder || e == rel || (rel.endsWith(u".scp") && e == rel.chopped(4)))
+            return r.line;
+    }
+    return 0;
+}
+
 QStringList ShardIndex::loadedFiles() const
 {
     QList<std::pair<int, QString>> loaded;

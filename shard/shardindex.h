@@ -113,6 +113,8 @@ public:
     // relative to the scripts folder ("custom/"), or the file itself when
     // it lies in the scripts folder; empty when path is not inside it.
     QString entryToLoad(const QString &path) const;
+    // The line of [RESOURCES] that loads path, 0 when none does.
+    int resourceLineLoading(const QString &path) const;
     // Every file the server loads, in its order.
     QStringList loadedFiles() const;
 

@@ -118,6 +118,8 @@ private slots:
     void linkNamedShardIsTheShard();
     void folderReachedTwiceAndLatinNames();
     void devicesAndFifosAreRefused();
+    void hookSaysWhatLoadsTooEarly();
+    void hookEditsTheMenuTheServerKeeps();
 
     void watcherReadsOffThreadAndFollowsChanges();
     void watcherDropsAnEarlierFolder();
@@ -932,6 +934,59 @@ void TestShard::devicesAndFifosAreRefused()
         QCOMPARE(QString::fromLocal8Bit(outcome.out), given + u": cannot be read: not a regular file.\n"_qs);
     }
 #endif
+}
+
+void TestShard::hookSaysWhatLoadsTooEarly()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const Hook::Plan early = copy.plan({fire});
+    const auto said = [](const Hook::Plan &p) {
+        return std::any_of(p.notes.begin(), p.notes.end(), [](const QString &n) {
+            return n.startsWith(u"custom/fire.scp loads before core/regiontypes.scp"_qs)
+                && n.contains(u"Move the [RESOURCES] line 23 of spheretables.scp below line "_qs);
+        });
+    };
+    QVERIFY2(said(early), qPrintable(early.notes.join(u'\n')));
+    // custom/ in its stock place, enabled: nothing to say.
+    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const Hook::Plan late = copy.plan({fire});
+    QVERIFY2(!said(late), qPrintable(late.notes.join(u'\n')));
+}
+
+void TestShard::hookEditsTheMenuTheServerKeeps()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    // A copy of the stock menu in a file that loads later (custom/ enabled).
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const QByteArray legacy = readBytes(copy.shard + u'/' + legacyMenus);
+    const qsizetype at = legacy.indexOf("[SKILLMENU sm_colored_armor]");
+    QVERIFY(at >= 0);
+    const qsizetype end = legacy.indexOf("\n[", at + 1);
+    writeFile(copy.shard + u"/custom/menus.scp"_qs, legacy.mid(at, end < 0 ? -1 : end - at + 1));
+    const Hook::Plan plan = copy.plan({fire});
+    const auto link = std::find_if(plan.changes.begin(), plan.changes.end(),
+                                   [](const Hook::Change &c) { return c.kind == Hook::Change::Kind::Link; });
+    QVERIFY(link != plan.changes.end());
+    QCOMPARE(link->shownFile, u"custom/menus.scp"_qs);
+    QVERIFY2(std::any_of(plan.notes.begin(), plan.notes.end(),
+                         [](const QString &n) {
+                             return n.startsWith(u"[SKILLMENU sm_colored_armor] is defined 2 times"_qs)
+                                 && n.contains(u"in custom/menus.scp, so the link goes there"_qs);
+                         }),
+             qPrintable(plan.notes.join(u'\n')));
 }
 
 #include "tst_shard.moc"

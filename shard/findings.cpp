@@ -375,9 +375,31 @@ private:
 
     void skill(const Line &l, const Part &number)
     {
-        if (!isSkill(number.text))
-            add(Finding::Kind::Misread, l.line, l.valueColumn + number.at, number.text.size(),
-                tr("The skill %1 is not a number from 0 to 6553.5 with at most one decimal.").arg(number.text));
+        const QStringView n = number.text;
+        const bool digitsAndPoints = !n.isEmpty() && std::all_of(n.begin(), n.end(), [](QChar c) {
+            return (c >= u'0' && c <= u'9') || c == u'.';
+        });
+        // The server drops the points and reads the digits as tenths: 26 is
+        // 2.6, 26.3.2 is 263.2.
+        QString digits;
+        for (QChar c : n)
+            if (c != u'.')
+                digits += c;
+        if (isSkill(n) && n.contains(u'.'))
+            return;
+        QString message;
+        if (digitsAndPoints && digits.size() <= 12) {
+            const qlonglong tenths = digits.toLongLong();
+            if (tenths == 0)
+                return;
+            const QString readAs = QString::number(tenths / 10) + u'.' + QString::number(tenths % 10);
+            message = n.contains(u'.')
+                ? tr("The skill %1 is read as %2: write a number from 0 to 6553.5 with at most one decimal.").arg(n, readAs)
+                : tr("The skill %1 is read as %2: the server reads a skill's digits as tenths. Write %1.0.").arg(n, readAs);
+        } else {
+            message = tr("The skill %1 is not a number from 0 to 6553.5 with at most one decimal.").arg(n);
+        }
+        add(Finding::Kind::Misread, l.line, l.valueColumn + number.at, number.text.size(), message);
     }
 
     // A lo,hi pair the server keeps as written: its low end must come first.
@@ -433,8 +455,16 @@ private:
                 // "blacksmithing 90.0", "20.0 mining", "mining 75.0, t_forge": each skill's number.
                 for (const Part &entry : split(l.value, 0, u',')) {
                     const QList<Part> w = split(entry.text, entry.at, u' ', true);
-                    if (w.size() == 2)
-                        skill(l, *entryOf(w).amount);
+                    if (w.size() != 2)
+                        continue;
+                    // "1 i_pen_and_ink" is a tool needed, not a skill: skills
+                    // have no names of their own in the shard.
+                    const Entry e = entryOf(w);
+                    const QString key = ScriptParse::nameKey({}, e.name->text);
+                    if (e.name->text.startsWith(u"i_", Qt::CaseInsensitive) || e.name->text.startsWith(u"t_", Qt::CaseInsensitive)
+                        || m_defined.contains(key) || (m_index && m_index->defines(key)))
+                        continue;
+                    skill(l, *e.amount);
                 }
             } else if (isKey(l, QLatin1StringView("COLOR")) && words.size() == 1) {
                 // A hue in hex (0455) or decimal (946) is read as a hue, and

@@ -533,7 +533,10 @@ void TestShard::misreadValues_data()
     QTest::newRow("skill") << "SKILLMAKE=blacksmithing 90.0" << "" << "";
     QTest::newRow("skill 100.0 and a tool") << "SKILLMAKE=mining 100.0, t_forge" << "" << "";
     QTest::newRow("skills above 100") << "SKILLMAKE=mining 101.5, tailoring 110.0" << "" << "";
-    QTest::newRow("skill two points") << "SKILLMAKE=tinkering 26.3.2" << "26.3.2" << "at most one decimal";
+    QTest::newRow("skill two points") << "SKILLMAKE=tinkering 26.3.2" << "26.3.2" << "is read as 263.2";
+    QTest::newRow("skill without its decimal") << "SKILLMAKE=blacksmithing 76" << "76" << "is read as 7.6";
+    QTest::newRow("skill 0 without a decimal") << "SKILLMAKE=alchemy 0, t_mortar" << "" << "";
+    QTest::newRow("a tool's count is no skill") << "SKILLMAKE=Inscription 65.0,1 i_pen_and_ink" << "" << "";
     QTest::newRow("skill above the server's most") << "SKILLMAKE=mining 6553.6" << "6553.6" << "from 0 to 6553.5";
     QTest::newRow("skill with two decimals") << "SKILLMAKE=blacksmithing 90.05" << "90.05" << "at most one decimal";
     QTest::newRow("skill not a number") << "SKILLMAKE=blacksmithing x" << "x" << "not a number";
@@ -721,7 +724,8 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     QStringList spawners, left, rest;
     // What is wrong in the pack though the server says nothing (see the README).
-    const QStringList trueFaults{u"26.3.2"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
+    const QStringList trueFaults{u"26.3.2"_qs, u"The skill 76 is read as 7.6"_qs, u"The skill 82 is read as 8.2"_qs,
+                                 u"The skill 18 is read as 1.8"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
                                  u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};
     for (QString line : lines) {
         line.remove(0, stock.size() + 1);

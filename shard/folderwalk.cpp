@@ -138,6 +138,8 @@ Listing scripts(const QString &root, int maxEntries)
             seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
         }
         DIR *dir = ::opendir((base + rel).constData());
+        if (dir)
+            l.folders.append(shownName(rel));
         if (!dir) {
             l.problems.append({shownName(rel), tr("the folder cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))});
             continue;
@@ -148,7 +150,7 @@ Listing scripts(const QString &root, int maxEntries)
                 continue;
             if (++entries > maxEntries) {
                 ::closedir(dir);
-                return {{}, {}, tooMany(root, maxEntries)};
+                return {{}, {}, {}, tooMany(root, maxEntries)};
             }
             const QByteArray path = rel + name;
             const QByteArray full = base + path;
@@ -243,10 +245,11 @@ Listing scripts(const QString &root, int maxEntries)
     int entries = 0;
     while (!pending.isEmpty()) {
         const QString rel = pending.takeLast();
+        l.folders.append(rel);
         QDirIterator it(root + u'/' + rel, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             if (++entries > maxEntries)
-                return {{}, {}, tooMany(root, maxEntries)};
+                return {{}, {}, {}, tooMany(root, maxEntries)};
             const QFileInfo fi = it.nextFileInfo();
             const QString path = rel + fi.fileName();
             if (fi.isDir()) {

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace FolderWalk {
 
@@ -33,6 +34,7 @@ struct Problem
 struct Listing
 {
     QList<File> files; // sorted by path
+    QStringList folders; // every folder listed, relative ("" for the root, else ending in '/')
     QList<Problem> problems;
     QString error; // why nothing could be listed at all
 };

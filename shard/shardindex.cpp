@@ -299,6 +299,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
     index->m_error = walked.error;
     index->m_files = std::move(walked.files);
     index->m_problems = std::move(walked.problems);
+    index->m_folders = std::move(walked.folders);
     QList<FolderWalk::File> &files = index->m_files;
     if (files.isEmpty())
         return index;
@@ -549,6 +550,15 @@ ShardIndex::Resource ShardIndex::commentedEntryFor(const QString &path) const
             if (names(r, file))
                 return r;
     return {};
+}
+
+QStringList ShardIndex::files() const
+{
+    QStringList out;
+    out.reserve(m_files.size());
+    for (const FolderWalk::File &f : m_files)
+        out.append(f.path);
+    return out;
 }
 
 int ShardIndex::resourceLineLoading(const QString &path) const

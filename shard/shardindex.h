@@ -123,6 +123,10 @@ public:
     const QList<Problem> &problems() const { return m_problems; }
 
     int fileCount() const { return int(m_files.size()); }
+    // The folders read, relative to the folder ("" for itself, else ending
+    // in '/'), and the files, as shown: what a watcher watches.
+    const QStringList &folders() const { return m_folders; }
+    QStringList files() const;
     // How many names the files define, each place counted.
     int nameCount() const { return int(m_places.size()); }
 
@@ -139,6 +143,7 @@ private:
     QString m_error;
     bool m_hasTables = false;
     QList<FolderWalk::File> m_files;
+    QStringList m_folders;
     QList<LoadOrder::Place> m_order; // one for each file
     QList<Resource> m_resources;
     QList<Resource> m_commented;

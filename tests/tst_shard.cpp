@@ -123,6 +123,7 @@ private slots:
 
     void watcherReadsOffThreadAndFollowsChanges();
     void watcherDropsAnEarlierFolder();
+    void watcherIsToldOfChanges();
 };
 
 void TestShard::initTestCase()
@@ -991,6 +992,26 @@ void TestShard::hookEditsTheMenuTheServerKeeps()
                                  && n.contains(u"in custom/menus.scp, so the link goes there"_qs);
                          }),
              qPrintable(plan.notes.join(u'\n')));
+}
+
+void TestShard::watcherIsToldOfChanges()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    QDir().mkpath(dir.filePath(u"items/empty"_qs));
+    ShardWatcher watcher;
+    watcher.setCheckInterval(3600 * 1000); // no looking: only what the system tells
+    watcher.setFolder(dir.path());
+    QTRY_VERIFY(watcher.index());
+    QVERIFY(watcher.isNotified());
+    // A file added in a folder that held no script, one written in place, one removed.
+    writeFile(dir.filePath(u"items/empty/new.scp"_qs), "[ITEMDEF i_new]\n");
+    QTRY_VERIFY(watcher.index()->defines(u"i_new"));
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_changed]\n");
+    QTRY_VERIFY(watcher.index()->defines(u"i_changed"));
+    QVERIFY(QFile::remove(dir.filePath(u"items/empty/new.scp"_qs)));
+    QTRY_VERIFY(!watcher.index()->defines(u"i_new"));
 }
 
 #include "tst_shard.moc"

@@ -16,11 +16,14 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
@@ -381,7 +384,7 @@ void ScriptWindow::clearShardFolder()
 bool ScriptWindow::canHook()
 {
     const auto index = m_shell.shard().index();
-    if (!index || m_savedPath.isEmpty() || scriptBytes() != m_savedText)
+    if (!index || m_hooking || m_savedPath.isEmpty() || scriptBytes() != m_savedText)
         return false;
     const QString folder = QFileInfo(index->folder()).canonicalFilePath();
     const QString file = QFileInfo(m_savedPath).canonicalFilePath();
@@ -393,9 +396,40 @@ void ScriptWindow::hookIntoShard()
     const auto index = m_shell.shard().index();
     if (!canHook())
         return;
-    const std::optional<Hook::Outcome> done = HookDialog::run(this, m_savedPath, *index);
-    if (!done || !done->ok)
-        return;
+    // A large script takes a while to work out: the window stays live, busy.
+    m_hooking = true;
+    setCursor(Qt::BusyCursor);
+    const QString file = m_savedPath;
+    const QByteArray text = m_savedText;
+    const QPointer<ScriptWindow> window(this);
+    QThreadPool::globalInstance()->start([window, file, index, text] {
+        auto error = std::make_shared<QString>();
+        auto plan = std::make_shared<std::optional<Hook::Plan>>(
+            Hook::plan({file}, *index, Hook::defaultWeightTenths, error.get()));
+        QMetaObject::invokeMethod(qApp, [window, plan, error, text] {
+            if (!window)
+                return;
+            window->m_hooking = false;
+            window->unsetCursor();
+            if (window->scriptBytes() != text) {
+                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"),
+                                     tr("The script changed while its hook was worked out: save it and hook it again."));
+                return;
+            }
+            if (!*plan) {
+                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"), *error);
+                return;
+            }
+            HookDialog dialog(std::move(**plan), window);
+            dialog.exec();
+            if (window && dialog.outcome() && dialog.outcome()->ok)
+                window->hooked();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ScriptWindow::hooked()
+{
     m_shell.shard().checkNow();
     // The hook appended sections to the file: the window shows the file as it
     // now is, or the next save would write over them.

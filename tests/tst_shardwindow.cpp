@@ -320,7 +320,14 @@ void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
     QVERIFY(t.shell.scriptWindow()->save(target).saved);
 
     SeenBox written;
-    answeringModals([&] { t.shell.scriptWindow()->hookIntoShard(); },
+    answeringModals(
+        [&] {
+            t.shell.scriptWindow()->hookIntoShard();
+            // The changes are worked out off the window's thread: busy until the dialog is done.
+            QVERIFY(t.shell.scriptWindow()->isHooking());
+            QVERIFY(!t.shell.scriptWindow()->canHook());
+            QTRY_VERIFY(!t.shell.scriptWindow()->isHooking() && written.shown);
+        },
                     {[](QWidget *modal) {
                          auto *apply = modal->findChild<QPushButton *>(u"cmdApply"_qs);
                          QVERIFY(apply);

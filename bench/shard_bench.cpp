@@ -136,23 +136,30 @@ int hook(char *argv[])
         QDir().mkpath(QFileInfo(copy).path());
         QFile::copy(file, copy);
     }
-    // A region resource, an ore and an ingot, then as many items as make the size.
-    QByteArray text = "[REGIONRESOURCE mr_bench]\r\nREAP=i_ore_bench\r\nSKILL=60.0,100.0\r\nAMOUNT=1,3\r\n\r\n"
-                      "[ITEMDEF i_ore_bench]\r\nID=i_ore_iron\r\nNAME=bench ore\r\nTDATA1=i_ingot_bench\r\n\r\n"
-                      "[ITEMDEF i_ingot_bench]\r\nID=i_ingot_iron\r\nTYPE=t_ingot\r\nNAME=bench Ingot\r\n"
-                      "TDATA1=60.0\r\nTDATA2=100.0\r\n\r\n";
-    const qint64 size = megabytes * 1024 * 1024;
-    text.reserve(size + 4096);
-    for (int i = 0; text.size() < size; ++i)
-        text += QStringLiteral("[ITEMDEF i_bench_sword_%1]\r\nID=i_longsword\r\nNAME=bench Sword %1\r\n"
-                               "RESOURCES=14 i_ingot_bench\r\nSKILLMAKE=blacksmithing 70.0\r\n\r\n")
-                    .arg(i)
-                    .toLatin1();
+    // A metal (a region resource, its ore, its ingot, a sword made of it),
+    // then as many other items as make the size, written a piece at a time.
     const QString path = shard + u"/custom/bench.scp"_qs;
-    write(path, text);
-    const qint64 fileBytes = text.size();
-    text = {};
+    QDir().mkpath(shard + u"/custom"_qs);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    out.write("[REGIONRESOURCE mr_bench]\r\nREAP=i_ore_bench\r\nSKILL=60.0,100.0\r\nAMOUNT=1,3\r\n\r\n"
+              "[ITEMDEF i_ore_bench]\r\nID=i_ore_iron\r\nNAME=bench ore\r\nTDATA1=i_ingot_bench\r\n\r\n"
+              "[ITEMDEF i_ingot_bench]\r\nID=i_ingot_iron\r\nTYPE=t_ingot\r\nNAME=bench Ingot\r\n"
+              "TDATA1=60.0\r\nTDATA2=100.0\r\n\r\n"
+              "[ITEMDEF i_bench_longsword]\r\nID=i_longsword\r\nNAME=bench Longsword\r\n"
+              "RESOURCES=14 i_ingot_bench\r\nSKILLMAKE=blacksmithing 70.0\r\n\r\n");
+    const qint64 size = megabytes * 1024 * 1024;
+    for (int i = 0; out.size() < size; ++i)
+        out.write(QStringLiteral("[ITEMDEF i_bench_deco_%1]\r\nID=i_vase\r\nNAME=bench vase %1\r\nVALUE=12\r\n"
+                                 "WEIGHT=3 // a vase to set on a table\r\n\r\n")
+                      .arg(i)
+                      .toLatin1());
+    const qint64 fileBytes = out.size();
+    out.close();
     const auto index = ShardIndex::read(shard);
+    std::fprintf(stderr, "bench_shard hook: %lld bytes at the peak once the shard is read\n",
+                 static_cast<long long>(peakRss()));
     QString error;
     const std::optional<Hook::Plan> plan = Hook::plan({path}, *index, Hook::defaultWeightTenths, &error);
     if (!plan) {

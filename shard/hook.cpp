@@ -2,6 +2,7 @@
 
 #include "core/scriptfile.h"
 #include "scriptparse.h"
+#include "folderwalk.h"
 #include "shardindex.h"
 
 #include <QCoreApplication>
@@ -46,57 +47,184 @@ struct Script
     QByteArray bytes;
     bool utf8 = true;
     QByteArray eol;
-    QStringList lines; // without their line ends
+    // Where every 1024th line starts in bytes, and how many lines there
+    // are: a line is found and decoded when asked for, so that a large
+    // script costs little more than its bytes.
+    QList<qsizetype> marks;
+    int lines = 0;
+    // Its sections, in order; of a hooked file only those the hook reads
+    // (see readScript).
     QList<ScriptParse::Section> sections;
+    int eofLine = -1; // the 0-based line of its [EOF], if any
     bool input = false;
 
+    static constexpr int markEvery = 1024;
+    int lineCount() const { return lines; }
+    // Where the 0-based line i starts in bytes.
+    qsizetype start(int i) const
+    {
+        qsizetype at = marks.at(i / markEvery);
+        for (int n = i % markEvery; n > 0; --n)
+            at = bytes.indexOf('\n', at) + 1;
+        return at;
+    }
+    // The 0-based line i without its line end.
+    QString line(int i) const
+    {
+        const qsizetype from = start(i);
+        qsizetype to = bytes.indexOf('\n', from);
+        if (to < 0)
+            to = bytes.size();
+        if (to > from && bytes.at(to - 1) == '\r')
+            --to;
+        return utf8 ? QString::fromUtf8(bytes.constData() + from, to - from)
+                    : QString::fromLatin1(bytes.constData() + from, to - from);
+    }
     QByteArray encode(const QString &text) const { return utf8 ? text.toUtf8() : text.toLatin1(); }
-    bool blankLine(int line) const { return line < 1 || line > lines.size() || lines.at(line - 1).trimmed().isEmpty(); }
+    bool blankLine(int line) const { return line < 1 || line > lineCount() || this->line(line - 1).trimmed().isEmpty(); }
     // The place where appended sections go: the end, or before [EOF], after
     // which the server reads nothing.
-    int appendAfter() const
-    {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QStringView line = QStringView(lines.at(i)).trimmed();
-            if (line.startsWith(u'[')) {
-                const QStringView kind = line.mid(1).trimmed();
-                if (kind.startsWith(u"eof", Qt::CaseInsensitive)
-                    && (kind.size() == 3 || kind.at(3) == u']' || kind.at(3).isSpace()))
-                    return int(i);
-            }
-        }
-        return int(lines.size());
-    }
+    int appendAfter() const { return eofLine >= 0 ? eofLine : lineCount(); }
 };
 
-std::optional<Script> readScript(const QString &file, const QString &shown, QString *error)
+namespace {
+
+bool isByteBlank(char c)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = tr("Could not read \"%1\": %2").arg(QDir::toNativeSeparators(file), f.errorString());
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+// Reads a script's sections one at a time from its bytes. A section the
+// hook never reads is not kept: an item that no blacksmith makes and that no
+// kept section names (as the ore a region resource reaps, or the ingot a
+// blacksmith's item is made of). keepAll keeps every one (a shard file).
+void readSections(Script &s, bool keepAll)
+{
+    const QByteArray &b = s.bytes;
+    const int count = s.lineCount();
+    // The lines that start a section, as ScriptParse reads a header: '['
+    // first (after blanks, and a UTF-8 mark at the start), then a word.
+    QList<std::pair<int, qsizetype>> headers; // line, and where it starts
+    qsizetype eofAt = b.size();
+    qsizetype next = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype lineStart = next;
+        const qsizetype newline = b.indexOf('\n', lineStart);
+        const qsizetype end = newline < 0 ? b.size() : newline + 1;
+        next = end;
+        qsizetype p = lineStart;
+        if (i == 0 && b.startsWith("\xEF\xBB\xBF"))
+            p += 3;
+        while (p < end && isByteBlank(b.at(p)))
+            ++p;
+        if (p >= end || b.at(p) != '[')
+            continue;
+        ++p;
+        while (p < end && isByteBlank(b.at(p)))
+            ++p;
+        if (p >= end || b.at(p) == ']' || b.at(p) == '\n' || (b.at(p) == '/' && p + 1 < end && b.at(p + 1) == '/'))
+            continue;
+        const qsizetype word = p;
+        while (p < end && !isByteBlank(b.at(p)) && b.at(p) != ']' && b.at(p) != '\n')
+            ++p;
+        if (QByteArrayView(b.constData() + word, p - word).compare("eof", Qt::CaseInsensitive) == 0) {
+            s.eofLine = i;
+            eofAt = lineStart;
+            break;
+        }
+        headers.append({i, lineStart});
+    }
+    const auto sectionAt = [&](qsizetype h) {
+        const int first = headers.at(h).first;
+        const qsizetype from = headers.at(h).second;
+        const qsizetype to = h + 1 < headers.size() ? headers.at(h + 1).second : eofAt;
+        const QString text = s.utf8 ? QString::fromUtf8(b.constData() + from, to - from)
+                                    : QString::fromLatin1(b.constData() + from, to - from);
+        QList<ScriptParse::Section> parsed = ScriptParse::parse(text);
+        std::optional<ScriptParse::Section> section;
+        if (!parsed.isEmpty()) {
+            section = std::move(parsed.first());
+            section->line += first;
+            section->lastLine += first;
+            for (ScriptParse::Line &l : section->lines)
+                l.line += first;
+        }
+        return section;
+    };
+    const auto isItem = [](const ScriptParse::Section &section) { return section.isKind(u"itemdef"); };
+    const auto made = [](const ScriptParse::Section &section) {
+        return std::any_of(section.lines.begin(), section.lines.end(),
+                           [](const ScriptParse::Line &l) { return l.key.compare(u"skillmake", Qt::CaseInsensitive) == 0; });
+    };
+    QList<qsizetype> left; // the headers of the items left out
+    QSet<QString> named;   // items the kept sections name
+    for (qsizetype h = 0; h < headers.size(); ++h) {
+        std::optional<ScriptParse::Section> section = sectionAt(h);
+        if (!section)
+            continue;
+        if (!keepAll && isItem(*section) && !made(*section)) {
+            left.append(h);
+            continue;
+        }
+        for (const ScriptParse::Line &l : section->lines) {
+            if (l.key.compare(u"reap", Qt::CaseInsensitive) == 0)
+                named.insert(l.value.trimmed().toLower());
+            else if (isItem(*section) && l.key.compare(u"resources", Qt::CaseInsensitive) == 0)
+                for (QStringView part : QStringView(l.value).split(u','))
+                    if (const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts); !words.isEmpty())
+                        named.insert(words.last().toString().toLower());
+        }
+        s.sections.append(std::move(*section));
+    }
+    if (left.isEmpty() || named.isEmpty())
+        return;
+    // The items the kept ones name, read again, each in its place.
+    for (qsizetype h : std::as_const(left)) {
+        const qsizetype from = headers.at(h).second;
+        const qsizetype newline = b.indexOf('\n', from);
+        const QString header = QString::fromLatin1(b.constData() + from, (newline < 0 ? b.size() : newline) - from).trimmed();
+        const QStringList words = header.mid(1).section(u']', 0, 0).split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 2 || !named.contains(words.at(1).toLower()))
+            continue;
+        if (std::optional<ScriptParse::Section> section = sectionAt(h))
+            s.sections.append(std::move(*section));
+    }
+    std::stable_sort(s.sections.begin(), s.sections.end(),
+                     [](const ScriptParse::Section &x, const ScriptParse::Section &y) { return x.line < y.line; });
+}
+
+std::optional<Script> readScript(const QString &file, const QString &shown, QString *error, bool keepAll = true)
+{
+    FolderWalk::Read read = FolderWalk::readRegular(QFile::encodeName(file));
+    if (!read.error.isEmpty()) {
+        *error = tr("Could not read \"%1\": %2").arg(QDir::toNativeSeparators(file), read.error);
         return std::nullopt;
     }
     Script s;
     s.file = file;
     s.shown = shown;
-    s.bytes = f.readAll();
+    s.bytes = std::move(read.bytes);
+    // UTF-8 unless its bytes are not: looked at a piece at a time.
     QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(s.bytes);
-    if (utf8.hasError()) {
-        s.utf8 = false;
-        text = QString::fromLatin1(s.bytes);
-    }
+    for (qsizetype at = 0; at < s.bytes.size() && !utf8.hasError(); at += 1 << 20)
+        (void)utf8(QByteArrayView(s.bytes).sliced(at, std::min<qsizetype>(1 << 20, s.bytes.size() - at)));
+    s.utf8 = !utf8.hasError();
     const qsizetype newline = s.bytes.indexOf('\n');
     s.eol = newline > 0 && s.bytes.at(newline - 1) == '\r' ? QByteArray("\r\n")
           : newline >= 0                                    ? QByteArray("\n")
                                                             : QByteArray("\r\n"); // as Kestrith writes
-    s.lines = text.split(u'\n');
-    if (!s.lines.isEmpty() && s.lines.last().isEmpty())
-        s.lines.removeLast(); // the text ended with a line end
-    for (QString &line : s.lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    s.sections = ScriptParse::parse(text);
+    if (!s.bytes.isEmpty()) {
+        s.marks.append(0);
+        s.lines = 1;
+        for (qsizetype at = s.bytes.indexOf('\n'); at >= 0 && at + 1 < s.bytes.size(); at = s.bytes.indexOf('\n', at + 1)) {
+            if (s.lines % Script::markEvery == 0)
+                s.marks.append(at + 1);
+            ++s.lines;
+        }
+    }
+    readSections(s, keepAll);
     return s;
 }
 
@@ -256,13 +384,12 @@ public:
         return found;
     }
 
+    // Whether a name is taken. The index's places in a hooked file count
+    // too: the file keeps only some of its sections (readScript), and a name
+    // it no longer defines is only passed over.
     bool defines(const QString &name) const
     {
-        if (m_inputNames.contains(name.toLower()))
-            return true;
-        const QList<ShardIndex::Place> places = m_index.definitions(name);
-        return std::any_of(places.cbegin(), places.cend(),
-                           [this](const ShardIndex::Place &p) { return !m_inputFiles.contains(p.file); });
+        return m_inputNames.contains(name.toLower()) || m_index.defines(name);
     }
 
     // The values a name is given in the per-line sections ([DEFNAME x]), its
@@ -431,7 +558,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(index.folder()));
             return std::nullopt;
         }
-        std::optional<Script> s = readScript(canonical, shown, error);
+        std::optional<Script> s = readScript(canonical, shown, error, false);
         if (!s)
             return std::nullopt;
         p.originals.insert(canonical, s->bytes);
@@ -586,7 +713,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                     c.afterLine = coloured->section->lastLine;
                     const QString caption = target.blankLine(coloured->section->line + 1)
                                                 ? coloured->section->name
-                                                : target.lines.at(coloured->section->line).trimmed();
+                                                : target.line(coloured->section->line).trimmed();
                     c.purpose = tr("Blacksmiths find the %1 menu under \"%2\"").arg(lowerName, caption);
                     if (!target.blankLine(c.afterLine))
                         c.lines.append(QString());

@@ -47,6 +47,8 @@ QString tooMany(const QString &root, int maxEntries)
 
 QString shownName(const QByteArray &bytes)
 {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8(bytes);
     if (!utf8.hasError())
@@ -144,27 +146,34 @@ Listing scripts(const QString &root, int maxEntries)
             l.problems.append({shownName(rel), tr("the folder cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))});
             continue;
         }
+        const int at = ::dirfd(dir); // names looked up in the folder itself, not by their whole path
         while (const dirent *e = ::readdir(dir)) {
-            const QByteArray name(e->d_name);
-            if (name == "." || name == "..")
+            const char *n = e->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             if (++entries > maxEntries) {
                 ::closedir(dir);
                 return {{}, {}, {}, tooMany(root, maxEntries)};
             }
+            const QByteArray name(n);
+            const bool script = isScript(name);
+            // Most entries say what they are: only folders, links and scripts need a closer look.
+            if (!script && e->d_type != DT_UNKNOWN && e->d_type != DT_DIR && e->d_type != DT_LNK)
+                continue;
             const QByteArray path = rel + name;
-            const QByteArray full = base + path;
-            if (::stat(full.constData(), &st) != 0) {
+            if (::fstatat(at, n, &st, 0) != 0) {
                 struct stat link;
-                if (isScript(name) && ::lstat(full.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+                if (script && ::fstatat(at, n, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
                     l.problems.append({shownName(path), tr("the link leads to nothing")});
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {
                 struct stat link;
-                if (::access(full.constData(), R_OK | X_OK) != 0)
+                if (::faccessat(at, n, R_OK | X_OK, 0) != 0)
                     l.problems.append({shownName(path) + u'/', tr("the folder cannot be read (permission denied)")});
-                else if (::lstat(full.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+                else if (e->d_type == DT_LNK
+                         || (e->d_type == DT_UNKNOWN && ::fstatat(at, n, &link, AT_SYMLINK_NOFOLLOW) == 0
+                             && S_ISLNK(link.st_mode)))
                     linked.append(path + '/');
                 else
                     pending.append(path + '/');

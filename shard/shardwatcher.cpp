@@ -36,7 +36,7 @@ namespace {
 // of the system, shared with every other program.
 constexpr int watchBudget = 4096;
 // How often a watched folder is still looked at whole.
-constexpr int notifiedInterval = 30000;
+constexpr int notifiedInterval = 60000;
 
 } // namespace
 

@@ -5,7 +5,7 @@
 // a check (off the caller's thread) finds a file added, removed or changed.
 // The system tells of changes to the folders (and to the files, while there
 // are few enough to watch each): a check follows each such notice, and the
-// whole folder is looked at only every 30 s for what the notices miss
+// whole folder is looked at only every minute for what the notices miss
 // (a file written in place in a large shard). Where the system cannot tell,
 // it is looked at every couple of seconds. Only one read runs at a time, and
 // a read that ends after another folder was chosen is dropped. Nothing here
@@ -38,7 +38,7 @@ public:
     bool isReading() const { return m_busy; }
 
     // How often the folder is looked at for changes where the system cannot
-    // tell of them (2 s unless changed); with its notices, every 30 s or this
+    // tell of them (2 s unless changed); with its notices, every minute or this
     // often, whichever is longer.
     void setCheckInterval(int milliseconds);
     // Whether the system tells of changes to every folder of the shard.

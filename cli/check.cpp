@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -34,15 +33,6 @@ QString prefix()
 CheckCommand refuse(const QString &why)
 {
     return CheckCommand::refusing(prefix(), why);
-}
-
-// The text as the server reads it: UTF-8, or Latin-1 when the bytes are not
-// UTF-8 (the names it checks are ASCII either way).
-QString decoded(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 } // namespace
@@ -122,9 +112,7 @@ GenerateOutcome runCheck(const CheckRequest &request)
             lines.append(FieldText::shown(shown + u": "_qs + tr("cannot be read: %1.").arg(read.error)));
             return;
         }
-        const QString text = decoded(read.bytes);
-        read.bytes = {};
-        for (const Finding &finding : checkScript(text, shard.index.get(), {path, {}, asLoaded})) {
+        for (const Finding &finding : checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded})) {
             if (finding.kind == Finding::Kind::Note) {
                 if (notesSaid.contains(finding.message))
                     continue;

@@ -12,7 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -127,22 +129,30 @@ public:
         }
     }
 
-    QList<Finding> run(const QString &text)
+    // forEach hands each section of the text to its argument, in order; it
+    // is called twice, for what the text defines and then for the rest.
+    QList<Finding> run(const std::function<void(const std::function<void(const Section &)> &)> &forEach)
     {
-        const QList<Section> sections = ScriptParse::parse(text);
-        for (const Section &s : sections)
+        // Where the text first defines each name, and its first header.
+        int index = 0;
+        std::optional<std::tuple<int, int, int>> firstHeader; // line, column, length
+        forEach([&](const Section &s) {
+            if (!firstHeader)
+                firstHeader.emplace(s.line, s.nameColumn, int(s.name.size()));
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                m_defined.insert(n.key);
+                if (!m_firstInText.contains(n.key))
+                    m_firstInText.insert(n.key, FirstDefinition{n.line, index, sourceOf(s, n)});
+            ++index;
+        });
 
         shardNotes();
         if (!m_target.typedName.isEmpty() && !ScriptName::givesName(m_target.typedName)) {
-            const Section *first = sections.isEmpty() ? nullptr : &sections.first();
-            add(Finding::Kind::Misread, first ? first->line : 0, first ? first->nameColumn : 0,
-                first ? int(first->name.size()) : 0,
+            const auto [line, column, length] = firstHeader.value_or(std::tuple<int, int, int>{0, 0, 0});
+            add(Finding::Kind::Misread, line, column, length,
                 tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(m_target.typedName));
         }
-        for (int i = 0; i < sections.size(); ++i)
-            section(sections[i], i);
+        index = 0;
+        forEach([&](const Section &s) { section(s, index++); });
         std::stable_sort(m_findings.begin(), m_findings.end(), [](const Finding &a, const Finding &b) {
             return a.line != b.line ? a.line < b.line : a.column < b.column;
         });
@@ -259,16 +269,13 @@ private:
         const ShardIndex::Source source = sourceOf(s, n);
         // Defined twice in this text: the server keeps the later one. A
         // section's header and its DEFNAME= are one definition.
-        if (const auto first = m_firstInText.constFind(n.key); first != m_firstInText.constEnd()) {
-            if ((first->section != sectionIndex || s.definesPerLine()) && !together(first->source, source)) {
-                add(Finding::Kind::Clash, n.line, n.column, n.name.size(),
-                    tr("`%1` is already defined at line %2 of this file: the server keeps this later one.")
-                        .arg(n.name)
-                        .arg(first->line));
-                return true;
-            }
-        } else {
-            m_firstInText.insert(n.key, {n.line, sectionIndex, source});
+        if (const auto first = m_firstInText.constFind(n.key); first != m_firstInText.constEnd() && first->line != n.line
+            && (first->section != sectionIndex || s.definesPerLine()) && !together(first->source, source)) {
+            add(Finding::Kind::Clash, n.line, n.column, n.name.size(),
+                tr("`%1` is already defined at line %2 of this file: the server keeps this later one.")
+                    .arg(n.name)
+                    .arg(first->line));
+            return true;
         }
         if (!usable())
             return false;
@@ -310,7 +317,7 @@ private:
         if (!usable() || m_targetOrder < 0 || !m_index->hasTables() || !looksLikeName(word))
             return;
         const QString key = ScriptParse::nameKey({}, word);
-        if (m_defined.contains(key))
+        if (m_firstInText.contains(key))
             return;
         const QList<ShardIndex::Place> places = m_index->definitions(key);
         if (places.isEmpty())
@@ -333,7 +340,7 @@ private:
         if (!usable() || !looksLikeName(word.text))
             return;
         const QString key = ScriptParse::nameKey({}, word.text);
-        if (m_defined.contains(key))
+        if (m_firstInText.contains(key))
             return;
         const QList<ShardIndex::Place> places = m_index->definitions(key);
         if (std::any_of(places.begin(), places.end(), [this](const ShardIndex::Place &p) { return loaded(p); }))
@@ -462,7 +469,7 @@ private:
                     const Entry e = entryOf(w);
                     const QString key = ScriptParse::nameKey({}, e.name->text);
                     if (e.name->text.startsWith(u"i_", Qt::CaseInsensitive) || e.name->text.startsWith(u"t_", Qt::CaseInsensitive)
-                        || m_defined.contains(key) || (m_index && m_index->defines(key)))
+                        || m_firstInText.contains(key) || (m_index && m_index->defines(key)))
                         continue;
                     skill(l, *e.amount);
                 }
@@ -502,7 +509,6 @@ private:
     const CheckTarget &m_target;
     QString m_targetInShard; // the target relative to the shard's folder, when inside it
     int m_targetOrder = -1;  // its place in the load order
-    QSet<QString> m_defined;
     QHash<QString, FirstDefinition> m_firstInText;
     QList<Finding> m_findings;
 };
@@ -511,7 +517,19 @@ private:
 
 QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target)
 {
-    return Checker(index, target).run(text);
+    const QList<ScriptParse::Section> sections = ScriptParse::parse(text);
+    return Checker(index, target).run([&sections](const std::function<void(const Section &)> &take) {
+        for (const Section &s : sections)
+            take(s);
+    });
+}
+
+QList<Finding> checkScriptBytes(const QByteArray &bytes, const ShardIndex *index, const CheckTarget &target)
+{
+    const bool utf8 = ScriptParse::isUtf8(bytes);
+    return Checker(index, target).run([&](const std::function<void(const Section &)> &take) {
+        ScriptParse::forEachSection(bytes, utf8, [&take](Section &&s) { take(s); });
+    });
 }
 
 QString findingLine(const Finding &finding, const QString &fileName)

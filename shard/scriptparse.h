@@ -12,10 +12,13 @@
 // compares them). A header with no ']' runs to the end of its line, and the
 // server reads nothing after [EOF].
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
 
 namespace ScriptParse {
 
@@ -51,6 +54,13 @@ struct Section
 
 // Every section of text, in order.
 QList<Section> parse(QStringView text);
+
+// The same read from a script's bytes one section at a time, each handed to
+// take as it is read: a large file costs its bytes and one section. The
+// bytes are UTF-8 when utf8, else Latin-1 (see isUtf8).
+void forEachSection(QByteArrayView bytes, bool utf8, const std::function<void(Section &&)> &take);
+// Whether bytes are UTF-8 throughout; looked at a piece at a time.
+bool isUtf8(QByteArrayView bytes);
 
 // The names a section defines: its header name (a hex id like 019b7
 // included), every DEFNAME= and DEFNAME2= value, and for the per-line

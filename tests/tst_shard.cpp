@@ -11,6 +11,7 @@
 #include "shardcopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -94,6 +95,7 @@ private slots:
     void stockNames();
     void stockResources();
     void scannerAgreesWithScriptParse();
+    void sectionsFromBytesAgreeWithParse();
     void folderCases_data();
     void folderCases();
     void unreadableFileIsAProblem();
@@ -1012,6 +1014,35 @@ void TestShard::watcherIsToldOfChanges()
     QTRY_VERIFY(watcher.index()->defines(u"i_changed"));
     QVERIFY(QFile::remove(dir.filePath(u"items/empty/new.scp"_qs)));
     QTRY_VERIFY(!watcher.index()->defines(u"i_new"));
+}
+
+void TestShard::sectionsFromBytesAgreeWithParse()
+{
+    // Every stock file, and the edge cases of headers: read a section at a
+    // time from the bytes, the sections are those of the whole text.
+    QList<QByteArray> texts{
+        QByteArray("\xef\xbb\xbf[ITEMDEF i_a]\r\nNAME=a\r\n  [ ]\r\n[//x\r\n//[ITEMDEF i_no]\r\n\t[ITEMDEF i_b] // c\r\n"
+                   "DEFNAME=i_c\r\n[EOF]\r\n[ITEMDEF i_after]\r\n"),
+        QByteArray("before\n[DEFNAME d]\nx 1\ny 2\n[ITEMDEF i_x"), QByteArray(), QByteArray("\n\n"),
+        QByteArray("[ITEMDEF caf\xe9]\nNAME=Caf\xe9\n")};
+    QDirIterator it(stock, {u"*.scp"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        texts.append(readBytes(it.next()));
+    const auto described = [](const ScriptParse::Section &s) {
+        QStringList lines;
+        for (const ScriptParse::Line &l : s.lines)
+            lines.append(QString::number(l.line) + u' ' + l.key + u'=' + l.value);
+        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine)}
+               + lines;
+    };
+    for (const QByteArray &bytes : std::as_const(texts)) {
+        const bool utf8 = ScriptParse::isUtf8(bytes);
+        QList<QStringList> whole, pieces;
+        for (const ScriptParse::Section &s : ScriptParse::parse(utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)))
+            whole.append(described(s));
+        ScriptParse::forEachSection(bytes, utf8, [&](ScriptParse::Section &&s) { pieces.append(described(s)); });
+        QCOMPARE(pieces, whole);
+    }
 }
 
 #include "tst_shard.moc"

@@ -871,6 +871,17 @@ void TestShard::linkNamedShardIsTheShard()
     QCOMPARE(ofKind(findings, Finding::Kind::Clash).size(), 0);
     QCOMPARE(ofKind(findings, Finding::Kind::NotLoaded).size(), 1); // //custom/ is still commented
     QVERIFY(!findings.first().message.contains(u"outside"));
+    // `generate` through the link writes, as `hook` always did.
+    GenerateRequest r;
+    r.family = u"metal"_qs;
+    r.name = u"Ember"_qs;
+    r.server = Server::SourceX;
+    r.outputFile = link + u"/custom/ember.scp"_qs;
+    r.scripts = link;
+    const GenerateOutcome generated = runGenerate(r);
+    QVERIFY2(generated.exitCode == 0, qPrintable(generated.error));
+    QVERIFY(QFileInfo::exists(copy.shard + u"/custom/ember.scp"_qs));
+    QVERIFY2(!generated.error.contains(u"error:"), qPrintable(generated.error));
 }
 
 void TestShard::folderReachedTwiceAndLatinNames()

@@ -797,10 +797,18 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                                    .arg(index.resourceLineLoading(QDir(index.folder()).filePath(stock.file))));
             }
         }
-        if (index.hasTables() && !index.loads(inShard))
-            p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
-                              "or nothing hooked here takes effect.")
-                               .arg(s.shown, index.entryToLoad(inShard)));
+        if (index.hasTables() && !index.loads(inShard)) {
+            if (const ShardIndex::Resource r = index.commentedEntryFor(inShard); r.line > 0)
+                p.notes.append(tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from "
+                                  "line %2 (//%3), or nothing hooked here takes effect.")
+                                   .arg(s.shown)
+                                   .arg(r.line)
+                                   .arg(r.entry));
+            else
+                p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
+                                  "or nothing hooked here takes effect.")
+                                   .arg(s.shown, index.entryToLoad(inShard)));
+        }
         if (p.changes.size() == changesBefore)
             p.notes.append(hookable ? tr("Nothing to hook in %1: everything it defines is already reachable in the shard.")
                                           .arg(s.shown)

@@ -960,6 +960,11 @@ void TestShard::hookSaysWhatLoadsTooEarly()
         QSKIP(qPrintable(why));
     ShardCopy copy;
     const QString fire = copy.with(metalText(u"Fire"_qs));
+    // The stock tables leave custom/ out: the line to enable is named.
+    const QStringList stockNotes = copy.plan({fire}).notes;
+    QVERIFY2(stockNotes.contains(u"The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
+                                 "remove the // from line 154 (//custom/), or nothing hooked here takes effect."_qs),
+             qPrintable(stockNotes.join(u'\n')));
     QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
     tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n");
     writeFile(copy.shard + u"/spheretables.scp"_qs, tables);

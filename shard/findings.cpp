@@ -395,7 +395,7 @@ private:
         if (isSkill(n) && n.contains(u'.'))
             return;
         QString message;
-        if (digitsAndPoints && digits.size() <= 12) {
+        if (digitsAndPoints && !digits.isEmpty() && digits.size() <= 12) {
             const qlonglong tenths = digits.toLongLong();
             if (tenths == 0)
                 return;

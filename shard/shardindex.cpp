@@ -5,7 +5,6 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>

@@ -15,7 +15,6 @@
 // problems(), and a folder that cannot be read at all gives an empty index
 // with error() saying why.
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -45,8 +44,6 @@ public:
     // tell what the server loads.
     bool hasTables() const { return m_hasTables; }
 
-    // A place in the shard: a file relative to the folder, with '/' between
-    // its parts, and a 1-based line.
     // What kind of line defines a name: the server reads some pairs
     // together rather than one replacing the other.
     enum class Source : quint8 {
@@ -57,6 +54,8 @@ public:
         Line,       // a line of [DEFNAME x] or [RESDEFNAME]
         Key,        // DEFNAME= or DEFNAME2= inside a section
     };
+    // A place in the shard: a file relative to the folder, with '/' between
+    // its parts, and a 1-based line.
     struct Place
     {
         QString file;

@@ -80,11 +80,10 @@ void ShardWatcher::watch()
                 connect(m_system, &QFileSystemWatcher::directoryChanged, this, &ShardWatcher::notice);
                 connect(m_system, &QFileSystemWatcher::fileChanged, this, &ShardWatcher::notice);
             }
-            const QStringList failed = m_system->addPaths(paths);
+            (void)m_system->addPaths(paths); // what cannot be watched is looked at once a minute
             // Every folder watched: a file added, removed or renamed is told.
             const QStringList folders = m_system->directories();
             m_notified = !folders.isEmpty() && folders.size() == m_index->folders().size();
-            Q_UNUSED(failed);
         }
         m_watched = paths;
     }

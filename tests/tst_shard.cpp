@@ -543,6 +543,7 @@ void TestShard::misreadValues_data()
     QTest::newRow("skill above the server's most") << "SKILLMAKE=mining 6553.6" << "6553.6" << "from 0 to 6553.5";
     QTest::newRow("skill with two decimals") << "SKILLMAKE=blacksmithing 90.05" << "90.05" << "at most one decimal";
     QTest::newRow("skill not a number") << "SKILLMAKE=blacksmithing x" << "x" << "not a number";
+    QTest::newRow("skill only a point") << "SKILLMAKE=blacksmithing ." << "." << "not a number";
     QTest::newRow("second skill of a list") << "SKILLMAKE=tinkering 50.0,blacksmithing -1" << "-1" << "from 0";
     QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=7.5.0" << "7.5.0" << "at most one decimal";
     // Ranges in expressions are read in either order, and may hold anything.

@@ -87,14 +87,7 @@ struct Script
     int appendAfter() const { return eofLine >= 0 ? eofLine : lineCount(); }
 };
 
-namespace {
-
-bool isByteBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-} // namespace
+QStringList resourceNames(QStringView list);
 
 // Reads a script's sections one at a time from its bytes. A section the
 // hook never reads is not kept: an item that no blacksmith makes and that no
@@ -102,95 +95,37 @@ bool isByteBlank(char c)
 // blacksmith's item is made of). keepAll keeps every one (a shard file).
 void readSections(Script &s, bool keepAll)
 {
-    const QByteArray &b = s.bytes;
-    const int count = s.lineCount();
-    // The lines that start a section, as ScriptParse reads a header: '['
-    // first (after blanks, and a UTF-8 mark at the start), then a word.
-    QList<std::pair<int, qsizetype>> headers; // line, and where it starts
-    qsizetype eofAt = b.size();
-    qsizetype next = 0;
-    for (int i = 0; i < count; ++i) {
-        const qsizetype lineStart = next;
-        const qsizetype newline = b.indexOf('\n', lineStart);
-        const qsizetype end = newline < 0 ? b.size() : newline + 1;
-        next = end;
-        qsizetype p = lineStart;
-        if (i == 0 && b.startsWith("\xEF\xBB\xBF"))
-            p += 3;
-        while (p < end && isByteBlank(b.at(p)))
-            ++p;
-        if (p >= end || b.at(p) != '[')
-            continue;
-        ++p;
-        while (p < end && isByteBlank(b.at(p)))
-            ++p;
-        if (p >= end || b.at(p) == ']' || b.at(p) == '\n' || (b.at(p) == '/' && p + 1 < end && b.at(p + 1) == '/'))
-            continue;
-        const qsizetype word = p;
-        while (p < end && !isByteBlank(b.at(p)) && b.at(p) != ']' && b.at(p) != '\n')
-            ++p;
-        if (QByteArrayView(b.constData() + word, p - word).compare("eof", Qt::CaseInsensitive) == 0) {
-            s.eofLine = i;
-            eofAt = lineStart;
-            break;
-        }
-        headers.append({i, lineStart});
-    }
-    const auto sectionAt = [&](qsizetype h) {
-        const int first = headers.at(h).first;
-        const qsizetype from = headers.at(h).second;
-        const qsizetype to = h + 1 < headers.size() ? headers.at(h + 1).second : eofAt;
-        const QString text = s.utf8 ? QString::fromUtf8(b.constData() + from, to - from)
-                                    : QString::fromLatin1(b.constData() + from, to - from);
-        QList<ScriptParse::Section> parsed = ScriptParse::parse(text);
-        std::optional<ScriptParse::Section> section;
-        if (!parsed.isEmpty()) {
-            section = std::move(parsed.first());
-            section->line += first;
-            section->lastLine += first;
-            for (ScriptParse::Line &l : section->lines)
-                l.line += first;
-        }
-        return section;
-    };
     const auto isItem = [](const ScriptParse::Section &section) { return section.isKind(u"itemdef"); };
     const auto made = [](const ScriptParse::Section &section) {
         return std::any_of(section.lines.begin(), section.lines.end(),
                            [](const ScriptParse::Line &l) { return l.key.compare(u"skillmake", Qt::CaseInsensitive) == 0; });
     };
-    QList<qsizetype> left; // the headers of the items left out
-    QSet<QString> named;   // items the kept sections name
-    for (qsizetype h = 0; h < headers.size(); ++h) {
-        std::optional<ScriptParse::Section> section = sectionAt(h);
-        if (!section)
-            continue;
-        if (!keepAll && isItem(*section) && !made(*section)) {
-            left.append(h);
-            continue;
-        }
-        for (const ScriptParse::Line &l : section->lines) {
-            if (l.key.compare(u"reap", Qt::CaseInsensitive) == 0)
-                named.insert(l.value.trimmed().toLower());
-            else if (isItem(*section) && l.key.compare(u"resources", Qt::CaseInsensitive) == 0)
-                for (QStringView part : QStringView(l.value).split(u','))
-                    if (const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts); !words.isEmpty())
-                        named.insert(words.last().toString().toLower());
-        }
-        s.sections.append(std::move(*section));
-    }
-    if (left.isEmpty() || named.isEmpty())
+    bool left = false;   // items left out
+    QSet<QString> named; // items the kept sections name
+    ScriptParse::forEachSection(
+        s.bytes, s.utf8,
+        [&](ScriptParse::Section &&section) {
+            if (!keepAll && isItem(section) && !made(section)) {
+                left = true;
+                return;
+            }
+            for (const ScriptParse::Line &l : section.lines) {
+                if (l.key.compare(u"reap", Qt::CaseInsensitive) == 0)
+                    named.insert(l.value.trimmed().toLower());
+                else if (isItem(section) && l.key.compare(u"resources", Qt::CaseInsensitive) == 0)
+                    for (const QString &name : resourceNames(l.value))
+                        named.insert(name.toLower());
+            }
+            s.sections.append(std::move(section));
+        },
+        &s.eofLine);
+    if (!left || named.isEmpty())
         return;
     // The items the kept ones name, read again, each in its place.
-    for (qsizetype h : std::as_const(left)) {
-        const qsizetype from = headers.at(h).second;
-        const qsizetype newline = b.indexOf('\n', from);
-        const QString header = QString::fromLatin1(b.constData() + from, (newline < 0 ? b.size() : newline) - from).trimmed();
-        const QStringList words = header.mid(1).section(u']', 0, 0).split(u' ', Qt::SkipEmptyParts);
-        if (words.size() < 2 || !named.contains(words.at(1).toLower()))
-            continue;
-        if (std::optional<ScriptParse::Section> section = sectionAt(h))
-            s.sections.append(std::move(*section));
-    }
+    ScriptParse::forEachSection(s.bytes, s.utf8, [&](ScriptParse::Section &&section) {
+        if (isItem(section) && !made(section) && named.contains(section.name.toLower()))
+            s.sections.append(std::move(section));
+    });
     std::stable_sort(s.sections.begin(), s.sections.end(),
                      [](const ScriptParse::Section &x, const ScriptParse::Section &y) { return x.line < y.line; });
 }
@@ -206,11 +141,7 @@ std::optional<Script> readScript(const QString &file, const QString &shown, QStr
     s.file = file;
     s.shown = shown;
     s.bytes = std::move(read.bytes);
-    // UTF-8 unless its bytes are not: looked at a piece at a time.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    for (qsizetype at = 0; at < s.bytes.size() && !utf8.hasError(); at += 1 << 20)
-        (void)utf8(QByteArrayView(s.bytes).sliced(at, std::min<qsizetype>(1 << 20, s.bytes.size() - at)));
-    s.utf8 = !utf8.hasError();
+    s.utf8 = ScriptParse::isUtf8(s.bytes);
     const qsizetype newline = s.bytes.indexOf('\n');
     s.eol = newline > 0 && s.bytes.at(newline - 1) == '\r' ? QByteArray("\r\n")
           : newline >= 0                                    ? QByteArray("\n")

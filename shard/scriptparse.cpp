@@ -206,8 +206,10 @@ bool isUtf8(QByteArrayView bytes)
     return !utf8.hasError();
 }
 
-void forEachSection(QByteArrayView b, bool utf8, const std::function<void(Section &&)> &take)
+void forEachSection(QByteArrayView b, bool utf8, const std::function<void(Section &&)> &take, int *eofLine)
 {
+    if (eofLine)
+        *eofLine = -1;
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
     // A section runs from a line that parse() reads as a header ('[' first,
     // after blanks, then a word that is no comment) to the next one.
@@ -249,8 +251,11 @@ void forEachSection(QByteArrayView b, bool utf8, const std::function<void(Sectio
         while (p < end && !blank(b.at(p)) && b.at(p) != ']' && b.at(p) != '\n' && !(b.at(p) == '/' && p + 1 < end && b.at(p + 1) == '/'))
             ++p;
         flush(start);
-        if (b.sliced(word, p - word).compare("eof", Qt::CaseInsensitive) == 0)
+        if (b.sliced(word, p - word).compare("eof", Qt::CaseInsensitive) == 0) {
+            if (eofLine)
+                *eofLine = line;
             return; // the server reads no further
+        }
         headerAt = start;
         headerLine = line;
     }

@@ -58,7 +58,9 @@ QList<Section> parse(QStringView text);
 // The same read from a script's bytes one section at a time, each handed to
 // take as it is read: a large file costs its bytes and one section. The
 // bytes are UTF-8 when utf8, else Latin-1 (see isUtf8).
-void forEachSection(QByteArrayView bytes, bool utf8, const std::function<void(Section &&)> &take);
+// *eofLine, when given, is the 0-based line of its [EOF], or -1.
+void forEachSection(QByteArrayView bytes, bool utf8, const std::function<void(Section &&)> &take,
+                    int *eofLine = nullptr);
 // Whether bytes are UTF-8 throughout; looked at a piece at a time.
 bool isUtf8(QByteArrayView bytes);
 

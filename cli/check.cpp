@@ -5,6 +5,7 @@
 #include "core/fieldtext.h"
 #include "shard/findings.h"
 #include "core/settings.h"
+#include "shard/folderwalk.h"
 #include "shard/shardindex.h"
 
 #include <QCommandLineParser>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -35,29 +35,6 @@ QString prefix()
 CheckCommand refuse(const QString &why)
 {
     return CheckCommand::refusing(prefix(), why);
-}
-
-// Every .scp file under folder, at any depth, in the order of their paths.
-QStringList scriptsUnder(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, {u"*.scp"_qs}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(u".scp", Qt::CaseInsensitive))
-            files.append(path);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The text as the server reads it: UTF-8, or Latin-1 when the bytes are not
-// UTF-8 (the names it checks are ASCII either way).
-QString decoded(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
 } // namespace
@@ -83,7 +60,7 @@ ShardChoice chooseShard(const std::optional<QString> &scripts)
     choice.index = ShardIndex::read(remembered);
     if (!choice.index->error().isEmpty()) {
         choice.warning = Texts::tr("the scripts folder chosen in the window cannot be used (%1); "
-                                   "checking without a shard.").arg(choice.index->error());
+                            "checking without a shard.").arg(choice.index->error());
         choice.index.reset();
     }
     return choice;
@@ -94,15 +71,15 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Texts::tr("Prints what the server would make of existing scripts, one finding a\n"
-                  "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
-                  "already defines, names used that nothing defines, values the server would\n"
-                  "misread, and a file the server does not load. Status 1 when there is any\n"
-                  "finding, 0 when there is none."));
+           "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
+           "already defines, names used that nothing defines, values the server would\n"
+           "misread, and a file the server does not load. Status 1 when there is any\n"
+           "finding, 0 when there is none."));
     const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
     const QCommandLineOption scripts(u"scripts"_qs, Texts::tr("The shard's scripts folder, the one that holds "
-                                                              "spheretables.scp. Without it, the folder chosen in the "
-                                                              "script window holds; with none, only the values are "
-                                                              "checked."),
+                                                       "spheretables.scp. Without it, the folder chosen in the "
+                                                       "script window holds; with none, only the values are "
+                                                       "checked."),
                                      Texts::tr("folder"));
     parser.addOptions({help, scripts});
     parser.addPositionalArgument(u"check"_qs, Texts::tr("The command."), u"check"_qs);
@@ -130,14 +107,14 @@ GenerateOutcome runCheck(const CheckRequest &request)
 
     QStringList lines;
     QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
-    const auto checkFile = [&](const QString &path, const QString &shown) {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(f.errorString())));
+    // path as the findings take it; native as the file system spells it.
+    const auto checkFile = [&](const QString &path, const QByteArray &native, const QString &shown, bool asLoaded) {
+        FolderWalk::Read read = FolderWalk::readRegular(native);
+        if (!read.error.isEmpty()) {
+            lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(read.error)));
             return;
         }
-        const QString text = decoded(f.readAll());
-        for (const Finding &finding : checkScript(text, shard.index.get(), {path, {}})) {
+        for (const Finding &finding : checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded})) {
             if (finding.kind == Finding::Kind::Note) {
                 if (notesSaid.contains(finding.message))
                     continue;
@@ -148,15 +125,25 @@ GenerateOutcome runCheck(const CheckRequest &request)
     };
     for (const QString &file : request.files) {
         if (!QFileInfo(file).isDir()) {
-            checkFile(file, QDir::toNativeSeparators(file));
+            checkFile(file, QFile::encodeName(file), QDir::toNativeSeparators(file), false);
             continue;
         }
-        const QStringList inside = scriptsUnder(file);
-        if (inside.isEmpty())
+        // Every .scp file under the folder, at any depth, each once.
+        const FolderWalk::Listing inside = FolderWalk::scripts(file, 1000000);
+        const QString base = file.endsWith(u'/') ? file : file + u'/';
+        // The whole scripts folder is checked as the server loads it: a file
+        // it leaves out is said to be left out, and no more.
+        const bool wholeShard = shard.index && FolderWalk::realPath(file) == shard.index->folder();
+        for (const FolderWalk::Problem &p : inside.problems)
+            lines.append(FieldText::shown(QDir::toNativeSeparators(base + p.file) + u": "_qs
+                                          + Texts::tr("cannot be read: %1.").arg(p.reason)));
+        if (!inside.error.isEmpty())
+            lines.append(FieldText::shown(inside.error));
+        else if (inside.files.isEmpty() && inside.problems.isEmpty())
             lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
                                           + Texts::tr("the folder holds no .scp file to check.")));
-        for (const QString &path : inside)
-            checkFile(path, QDir::toNativeSeparators(path));
+        for (const FolderWalk::File &f : inside.files)
+            checkFile(base + f.path, QFile::encodeName(base) + f.native, QDir::toNativeSeparators(base + f.path), wholeShard);
     }
     QString out;
     for (const QString &line : std::as_const(lines))

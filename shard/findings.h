@@ -6,6 +6,7 @@
 // list; the save question, the command line, `kestrith check` and the marks in
 // the script window all read the same list.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -36,11 +37,18 @@ struct CheckTarget
     // The name typed in the editor that generated the text, when it did:
     // one that gives no script name is said. Empty when not known.
     QString typedName;
+    // Check the file as the shard has it: when the server does not load it,
+    // say so and judge its values, but not what its names would clash with
+    // once loaded (`kestrith check` of the whole scripts folder).
+    bool asLoaded = false;
 };
 
 // index may be null (no shard folder): then only values the server would
 // misread are found, and the name (typedName).
 QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target);
+// The same for a file's bytes (UTF-8, or Latin-1 when they are not), read a
+// section at a time: a large file costs its bytes and what it defines.
+QList<Finding> checkScriptBytes(const QByteArray &bytes, const ShardIndex *index, const CheckTarget &target);
 
 // The finding as one line that a user and an editor both read, in the form
 // compilers use: "FILE:LINE:COLUMN: message" (the column counted from 1),

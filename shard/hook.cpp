@@ -3,6 +3,7 @@
 #include "core/scriptfile.h"
 #include "blacksmithing.h"
 #include "scriptparse.h"
+#include "folderwalk.h"
 #include "shardindex.h"
 
 #include <QCoreApplication>
@@ -49,57 +50,115 @@ struct Script
     QByteArray bytes;
     bool utf8 = true;
     QByteArray eol;
-    QStringList lines; // without their line ends
+    // Where every 1024th line starts in bytes, and how many lines there
+    // are: a line is found and decoded when asked for, so that a large
+    // script costs little more than its bytes.
+    QList<qsizetype> marks;
+    int lines = 0;
+    // Its sections, in order; of a hooked file only those the hook reads
+    // (see readScript).
     QList<ScriptParse::Section> sections;
+    int eofLine = -1; // the 0-based line of its [EOF], if any
     bool input = false;
 
+    static constexpr int markEvery = 1024;
+    int lineCount() const { return lines; }
+    // Where the 0-based line i starts in bytes.
+    qsizetype start(int i) const
+    {
+        qsizetype at = marks.at(i / markEvery);
+        for (int n = i % markEvery; n > 0; --n)
+            at = bytes.indexOf('\n', at) + 1;
+        return at;
+    }
+    // The 0-based line i without its line end.
+    QString line(int i) const
+    {
+        const qsizetype from = start(i);
+        qsizetype to = bytes.indexOf('\n', from);
+        if (to < 0)
+            to = bytes.size();
+        if (to > from && bytes.at(to - 1) == '\r')
+            --to;
+        return utf8 ? QString::fromUtf8(bytes.constData() + from, to - from)
+                    : QString::fromLatin1(bytes.constData() + from, to - from);
+    }
     QByteArray encode(const QString &text) const { return utf8 ? text.toUtf8() : text.toLatin1(); }
-    bool blankLine(int line) const { return line < 1 || line > lines.size() || lines.at(line - 1).trimmed().isEmpty(); }
+    bool blankLine(int line) const { return line < 1 || line > lineCount() || this->line(line - 1).trimmed().isEmpty(); }
     // The place where appended sections go: the end, or before [EOF], after
     // which the server reads nothing.
-    int appendAfter() const
-    {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QStringView line = QStringView(lines.at(i)).trimmed();
-            if (line.startsWith(u'[')) {
-                const QStringView kind = line.mid(1).trimmed();
-                if (kind.startsWith(u"eof", Qt::CaseInsensitive)
-                    && (kind.size() == 3 || kind.at(3) == u']' || kind.at(3).isSpace()))
-                    return int(i);
-            }
-        }
-        return int(lines.size());
-    }
+    int appendAfter() const { return eofLine >= 0 ? eofLine : lineCount(); }
 };
 
-std::optional<Script> readScript(const QString &file, const QString &shown, QString *error)
+QStringList resourceNames(QStringView list);
+
+// Reads a script's sections one at a time from its bytes. A section the
+// hook never reads is not kept: an item that no blacksmith makes and that no
+// kept section names (as the ore a region resource reaps, or the ingot a
+// blacksmith's item is made of). keepAll keeps every one (a shard file).
+void readSections(Script &s, bool keepAll)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = tr("Could not read \"%1\": %2").arg(QDir::toNativeSeparators(file), f.errorString());
+    const auto isItem = [](const ScriptParse::Section &section) { return section.isKind(u"itemdef"); };
+    const auto made = [](const ScriptParse::Section &section) {
+        return std::any_of(section.lines.begin(), section.lines.end(),
+                           [](const ScriptParse::Line &l) { return l.key.compare(u"skillmake", Qt::CaseInsensitive) == 0; });
+    };
+    bool left = false;   // items left out
+    QSet<QString> named; // items the kept sections name
+    ScriptParse::forEachSection(
+        s.bytes, s.utf8,
+        [&](ScriptParse::Section &&section) {
+            if (!keepAll && isItem(section) && !made(section)) {
+                left = true;
+                return;
+            }
+            for (const ScriptParse::Line &l : section.lines) {
+                if (l.key.compare(u"reap", Qt::CaseInsensitive) == 0)
+                    named.insert(l.value.trimmed().toLower());
+                else if (isItem(section) && l.key.compare(u"resources", Qt::CaseInsensitive) == 0)
+                    for (const QString &name : resourceNames(l.value))
+                        named.insert(name.toLower());
+            }
+            s.sections.append(std::move(section));
+        },
+        &s.eofLine);
+    if (!left || named.isEmpty())
+        return;
+    // The items the kept ones name, read again, each in its place.
+    ScriptParse::forEachSection(s.bytes, s.utf8, [&](ScriptParse::Section &&section) {
+        if (isItem(section) && !made(section) && named.contains(section.name.toLower()))
+            s.sections.append(std::move(section));
+    });
+    std::stable_sort(s.sections.begin(), s.sections.end(),
+                     [](const ScriptParse::Section &x, const ScriptParse::Section &y) { return x.line < y.line; });
+}
+
+std::optional<Script> readScript(const QString &file, const QString &shown, QString *error, bool keepAll = true)
+{
+    FolderWalk::Read read = FolderWalk::readRegular(QFile::encodeName(file));
+    if (!read.error.isEmpty()) {
+        *error = tr("Could not read \"%1\": %2").arg(QDir::toNativeSeparators(file), read.error);
         return std::nullopt;
     }
     Script s;
     s.file = file;
     s.shown = shown;
-    s.bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(s.bytes);
-    if (utf8.hasError()) {
-        s.utf8 = false;
-        text = QString::fromLatin1(s.bytes);
-    }
+    s.bytes = std::move(read.bytes);
+    s.utf8 = ScriptParse::isUtf8(s.bytes);
     const qsizetype newline = s.bytes.indexOf('\n');
     s.eol = newline > 0 && s.bytes.at(newline - 1) == '\r' ? QByteArray("\r\n")
           : newline >= 0                                    ? QByteArray("\n")
                                                             : QByteArray("\r\n"); // as Kestrith writes
-    s.lines = text.split(u'\n');
-    if (!s.lines.isEmpty() && s.lines.last().isEmpty())
-        s.lines.removeLast(); // the text ended with a line end
-    for (QString &line : s.lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    s.sections = ScriptParse::parse(text);
+    if (!s.bytes.isEmpty()) {
+        s.marks.append(0);
+        s.lines = 1;
+        for (qsizetype at = s.bytes.indexOf('\n'); at >= 0 && at + 1 < s.bytes.size(); at = s.bytes.indexOf('\n', at + 1)) {
+            if (s.lines % Script::markEvery == 0)
+                s.marks.append(at + 1);
+            ++s.lines;
+        }
+    }
+    readSections(s, keepAll);
     return s;
 }
 
@@ -349,13 +408,12 @@ public:
         return found;
     }
 
+    // Whether a name is taken. The index's places in a hooked file count
+    // too: the file keeps only some of its sections (readScript), and a name
+    // it no longer defines is only passed over.
     bool defines(const QString &name) const
     {
-        if (m_inputNames.contains(name.toLower()))
-            return true;
-        const QList<ShardIndex::Place> places = m_index.definitions(name);
-        return std::any_of(places.cbegin(), places.cend(),
-                           [this](const ShardIndex::Place &p) { return !m_inputFiles.contains(p.file); });
+        return m_inputNames.contains(name.toLower()) || m_index.defines(name);
     }
 
     // The values a name is given in the per-line sections ([DEFNAME x]), its
@@ -578,7 +636,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                          .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(index.folder()));
             return std::nullopt;
         }
-        std::optional<Script> s = readScript(canonical, shown, error);
+        std::optional<Script> s = readScript(canonical, shown, error, false);
         if (!s)
             return std::nullopt;
         p.originals.insert(canonical, s->bytes);
@@ -701,8 +759,8 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                                               QRegularExpression::CaseInsensitiveOption);
             if (!ownMenu)
                 for (const Shard::Found &f : shard.sections(u"skillmenu"))
-                    if (menuName.match(f.section->name).hasMatch() && f.section->line < f.script->lines.size()
-                        && same(f.script->lines.at(f.section->line).trimmed(), shownName + u" Armor & Weapons"_qs)) {
+                    if (menuName.match(f.section->name).hasMatch() && f.section->line < f.script->lineCount()
+                        && same(f.script->line(f.section->line).trimmed(), shownName + u" Armor & Weapons"_qs)) {
                         ownMenu = f;
                         break;
                     }
@@ -749,12 +807,24 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
             // The link from the coloured metals' menu, in the file that
             // defines it: skill menus do not merge.
             if (!menu.isEmpty()) {
+                // The server keeps the definition it loads last: that is the one to edit.
                 std::optional<Shard::Found> coloured;
+                QStringList copies;
+                int keptOrder = -2;
                 for (const Shard::Found &f : shard.sections(u"skillmenu"))
                     if (same(f.section->name, u"sm_colored_armor") && !f.script->input) {
-                        coloured = f;
-                        break;
+                        copies.append(f.script->shown + u':' + QString::number(f.section->line));
+                        const int order = index.loadOrder(f.script->file);
+                        if (order > keptOrder) {
+                            coloured = f;
+                            keptOrder = order;
+                        }
                     }
+                if (copies.size() > 1)
+                    p.notes.append(tr("[SKILLMENU sm_colored_armor] is defined %1 times (%2); the server keeps the one "
+                                      "it loads last, in %3, so the link goes there.")
+                                       .arg(copies.size())
+                                       .arg(copies.join(u", "_qs), coloured->script->shown));
                 if (!coloured) {
                     p.byHand.append(tr("The shard has no [SKILLMENU sm_colored_armor]: link %1 from a skill menu by hand.")
                                         .arg(menu));
@@ -767,7 +837,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
                     c.afterLine = coloured->section->lastLine;
                     const QString caption = target.blankLine(coloured->section->line + 1)
                                                 ? coloured->section->name
-                                                : target.lines.at(coloured->section->line).trimmed();
+                                                : target.line(coloured->section->line).trimmed();
                     c.purpose = tr("Blacksmiths find the %1 menu under \"%2\"").arg(lowerName, caption);
                     if (!target.blankLine(c.afterLine))
                         c.lines.append(QString());
@@ -871,10 +941,43 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
 
         // Asked by the index's own folder, which may be reached through a link.
         const QString inShard = QDir(index.folder()).filePath(s.shown);
-        if (index.hasTables() && !index.loads(inShard))
-            p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
-                              "or nothing hooked here takes effect.")
-                               .arg(s.shown, index.entryToLoad(inShard)));
+        if (const int order = index.loadOrder(inShard); order >= 0) {
+            // What the file extends must load before it: a region type
+            // section loaded first is replaced by the stock one, and its
+            // terrain type is not defined yet.
+            QStringList extended;
+            for (const Change &c : std::as_const(p.changes))
+                if (c.shownFile == s.shown && c.kind == Change::Kind::Mining && !extended.contains(u"r_default_rock"_qs))
+                    extended.append(u"r_default_rock"_qs);
+            for (const QString &name : std::as_const(extended)) {
+                const QList<ShardIndex::Place> defs = index.definitions(name);
+                const ShardIndex::Place *later = nullptr;
+                for (const ShardIndex::Place &d : defs)
+                    if (d.loaded() && d.file != s.shown && d.order > order && (!later || d.order > later->order))
+                        later = &d;
+                if (!later)
+                    continue;
+                const ShardIndex::Place &stock = *later;
+                p.notes.append(tr("%1 loads before %2, which defines the stock %3: the server replaces what the hook "
+                                  "adds and reports Undefined symbol for what %2 defines. Move the [RESOURCES] line "
+                                  "%4 of spheretables.scp below line %5.")
+                                   .arg(s.shown, stock.file, name)
+                                   .arg(index.resourceLineLoading(inShard))
+                                   .arg(index.resourceLineLoading(QDir(index.folder()).filePath(stock.file))));
+            }
+        }
+        if (index.hasTables() && !index.loads(inShard)) {
+            if (const ShardIndex::Resource r = index.commentedEntryFor(inShard); r.line > 0)
+                p.notes.append(tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from "
+                                  "line %2 (//%3), or nothing hooked here takes effect.")
+                                   .arg(s.shown)
+                                   .arg(r.line)
+                                   .arg(r.entry));
+            else
+                p.notes.append(tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in spheretables.scp, "
+                                  "or nothing hooked here takes effect.")
+                                   .arg(s.shown, index.entryToLoad(inShard)));
+        }
         if (p.changes.size() == changesBefore)
             p.notes.append(hookable ? tr("Nothing to hook in %1: everything it defines is already reachable in the shard.")
                                           .arg(s.shown)

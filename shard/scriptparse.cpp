@@ -1,5 +1,7 @@
 #include "scriptparse.h"
 
+#include <QStringDecoder>
+
 namespace ScriptParse {
 
 namespace {
@@ -57,6 +59,29 @@ QString nameKey(QStringView kind, QStringView name)
     return lowered(kind) + u' ' + lowered(digits);
 }
 
+namespace {
+
+template<typename View>
+bool definesName(View kind, bool hasArgs)
+{
+    const auto is = [&](const char *k) { return kind.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0; };
+    if (is("PLEVEL") || is("NEWBIE") || is("COMMENT"))
+        return false;
+    return !(hasArgs && (is("DIALOG") || is("BOOK")));
+}
+
+} // namespace
+
+bool headerDefinesName(QStringView kind, bool hasArgs)
+{
+    return definesName(kind, hasArgs);
+}
+
+bool headerDefinesName(QLatin1StringView kind, bool hasArgs)
+{
+    return definesName(kind, hasArgs);
+}
+
 bool Section::definesPerLine() const
 {
     return isKind(u"DEFNAME") || isKind(u"TYPEDEFS") || isKind(u"RESDEFNAME");
@@ -110,8 +135,10 @@ QList<Section> parse(QStringView text)
             } else {
                 s.nameColumn = int(words[0].first + words[0].second);
             }
-            for (qsizetype w = 2; w < words.size(); ++w)
+            for (qsizetype w = 2; w < words.size(); ++w) {
                 s.args.append(line.mid(words[w].first, words[w].second).toString());
+                s.argColumns.append(int(words[w].first));
+            }
             s.line = s.lastLine = lineNumber;
             sections.append(std::move(s));
             current = &sections.last();
@@ -154,8 +181,7 @@ QList<Name> definedNames(const Section &section)
     }
     if (section.isKind(u"COMMENT"))
         return names; // its lines are text
-    // [DIALOG d TEXT] and [DIALOG d BUTTON] are more of the dialog d.
-    const bool headerName = !(section.isKind(u"DIALOG") && !section.args.isEmpty());
+    const bool headerName = headerDefinesName(QStringView(section.kind), !section.args.isEmpty());
     if (headerName && !section.name.isEmpty())
         names.append({section.name, section.line, section.nameColumn, nameKey(section.kind, section.name)});
     for (const Line &l : section.lines) {
@@ -169,6 +195,71 @@ QList<Name> definedNames(const Section &section)
         }
     }
     return names;
+}
+
+bool isUtf8(QByteArrayView bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = 0; at < bytes.size() && !utf8.hasError(); at += piece)
+        (void)utf8(bytes.sliced(at, std::min(piece, bytes.size() - at)));
+    return !utf8.hasError();
+}
+
+void forEachSection(QByteArrayView b, bool utf8, const std::function<void(Section &&)> &take, int *eofLine)
+{
+    if (eofLine)
+        *eofLine = -1;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
+    // A section runs from a line that parse() reads as a header ('[' first,
+    // after blanks, then a word that is no comment) to the next one.
+    int line = 0, headerLine = -1;
+    qsizetype headerAt = -1;
+    const auto flush = [&](qsizetype to) {
+        if (headerAt < 0)
+            return;
+        const QByteArrayView piece = b.sliced(headerAt, to - headerAt);
+        const QString text = utf8 ? QString::fromUtf8(piece) : QString::fromLatin1(piece);
+        QList<Section> parsed = parse(text);
+        if (parsed.isEmpty())
+            return;
+        Section s = std::move(parsed.first());
+        s.line += headerLine;
+        s.lastLine += headerLine;
+        for (Line &l : s.lines)
+            l.line += headerLine;
+        take(std::move(s));
+    };
+    for (qsizetype next = 0; next < b.size(); ++line) {
+        const qsizetype start = next;
+        const qsizetype newline = b.indexOf('\n', start);
+        const qsizetype end = newline < 0 ? b.size() : newline + 1;
+        next = end;
+        qsizetype p = start;
+        if (start == 0 && b.startsWith("\xEF\xBB\xBF"))
+            p += 3;
+        while (p < end && blank(b.at(p)))
+            ++p;
+        if (p >= end || b.at(p) != '[')
+            continue;
+        ++p;
+        while (p < end && blank(b.at(p)))
+            ++p;
+        if (p >= end || b.at(p) == ']' || b.at(p) == '\n' || (b.at(p) == '/' && p + 1 < end && b.at(p + 1) == '/'))
+            continue;
+        const qsizetype word = p;
+        while (p < end && !blank(b.at(p)) && b.at(p) != ']' && b.at(p) != '\n' && !(b.at(p) == '/' && p + 1 < end && b.at(p + 1) == '/'))
+            ++p;
+        flush(start);
+        if (b.sliced(word, p - word).compare("eof", Qt::CaseInsensitive) == 0) {
+            if (eofLine)
+                *eofLine = line;
+            return; // the server reads no further
+        }
+        headerAt = start;
+        headerLine = line;
+    }
+    flush(b.size());
 }
 
 } // namespace ScriptParse

@@ -12,10 +12,13 @@
 // compares them). A header with no ']' runs to the end of its line, and the
 // server reads nothing after [EOF].
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+#include <functional>
 
 namespace ScriptParse {
 
@@ -37,6 +40,7 @@ struct Section
     QString kind;      // the header's first word, as written (ITEMDEF)
     QString name;      // its second word, as written; empty when there is none ([TYPEDEFS])
     QStringList args;  // the header's further words ([REGIONTYPE r_default_rock t_rock]: t_rock)
+    QList<int> argColumns; // where each of args starts
     int line = 0;      // of the header, 1-based
     int nameColumn = 0;
     int lastLine = 0;  // the last line that is not blank or only a comment, the header's own when none
@@ -50,6 +54,15 @@ struct Section
 
 // Every section of text, in order.
 QList<Section> parse(QStringView text);
+
+// The same read from a script's bytes one section at a time, each handed to
+// take as it is read: a large file costs its bytes and one section. The
+// bytes are UTF-8 when utf8, else Latin-1 (see isUtf8).
+// *eofLine, when given, is the 0-based line of its [EOF], or -1.
+void forEachSection(QByteArrayView bytes, bool utf8, const std::function<void(Section &&)> &take,
+                    int *eofLine = nullptr);
+// Whether bytes are UTF-8 throughout; looked at a piece at a time.
+bool isUtf8(QByteArrayView bytes);
 
 // The names a section defines: its header name (a hex id like 019b7
 // included), every DEFNAME= and DEFNAME2= value, and for the per-line
@@ -69,6 +82,12 @@ QList<Name> definedNames(const Section &section);
 // number's value ("itemdef 19b7"): [SKILL 1] is not [ITEMDEF 01]. An empty
 // kind gives the plain lower-cased name, as for every name used in a value.
 QString nameKey(QStringView kind, QStringView name);
+// Whether a section's header name is a name the section defines: not for
+// the sections that name a level ([PLEVEL 1]) or a start-up kit ([NEWBIE
+// MALE_DEFAULT]), nor for more of a dialog or a book ([DIALOG d TEXT],
+// [BOOK b 2], a page), which is what hasArgs says.
+bool headerDefinesName(QStringView kind, bool hasArgs);
+bool headerDefinesName(QLatin1StringView kind, bool hasArgs);
 // Whether a word is written as a number: a digit first.
 bool isNumber(QStringView word);
 

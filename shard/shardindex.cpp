@@ -1,9 +1,10 @@
 #include "shardindex.h"
 
+#include "scriptparse.h"
+
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHashFunctions>
@@ -35,13 +36,6 @@ const QLatin1StringView tablesName("spheretables.scp");
 // Past this many entries a folder is not a shard's scripts folder (the stock
 // pack holds under a thousand), and walking on would keep the user waiting.
 constexpr int maxEntries = 200000;
-
-constexpr Qt::CaseSensitivity pathCase =
-#ifdef Q_OS_WIN
-    Qt::CaseInsensitive;
-#else
-    Qt::CaseSensitive;
-#endif
 
 bool isBlank(char c)
 {
@@ -96,6 +90,7 @@ struct ParsedFile
         qsizetype offset; // into bytes
         int length;
         int line;
+        ShardIndex::Source source;
     };
     QByteArray bytes; // the names, lower-cased, one after another
     QList<Name> names;
@@ -103,19 +98,20 @@ struct ParsedFile
     QList<ShardIndex::Resource> resources;
     QString error; // why it could not be read
 
-    void addName(const char *p, qsizetype n, int line)
+    void addName(const char *p, qsizetype n, int line, ShardIndex::Source source)
     {
         const qsizetype offset = bytes.size();
         bytes.resize(offset + n);
         char *to = bytes.data() + offset;
         for (qsizetype i = 0; i < n; ++i)
             to[i] = lower(p[i]);
-        names.append({qHashBits(to, size_t(n), 0), offset, int(n), line});
+        names.append({qHashBits(to, size_t(n), 0), offset, int(n), line, source});
     }
 
     // A number is one among its kind's numbers: "itemdef 19b7", as
     // ScriptParse::nameKey writes it.
-    void addNumber(const char *kind, qsizetype kindLength, const char *p, qsizetype n, int line)
+    void addNumber(const char *kind, qsizetype kindLength, const char *p, qsizetype n, int line,
+                   ShardIndex::Source source)
     {
         if (n > 1 && (p[1] == 'x' || p[1] == 'X')) {
             p += 2;
@@ -131,116 +127,20 @@ struct ParsedFile
         std::memcpy(key, kind, size_t(kindLength));
         key[kindLength] = ' ';
         std::memcpy(key + kindLength + 1, p, size_t(n));
-        addName(key, kindLength + 1 + n, line);
+        addName(key, kindLength + 1 + n, line, source);
     }
 };
 
 struct ShardReader
 {
-    using File = ShardIndex::File;
-
-    struct Walk
-    {
-        QList<File> files;
-        QList<ShardIndex::Problem> problems;
-        QString error;
-    };
-
-    // A linked folder is read once, however many links lead to it.
-    static bool isSeen(QSet<QString> &seen, const QString &canonical)
-    {
-        if (seen.contains(canonical))
-            return true;
-        seen.insert(canonical);
-        return false;
-    }
-
-    // Every .scp file under root, at any depth, sorted by path; folders that
-    // cannot be listed are problems, and so are links that lead nowhere.
-    // Without withSizes, the files' sizes and times are left to the reader
-    // threads, which learn them from the open file.
-    static Walk walk(const QString &root, bool withSizes)
-    {
-        Walk w;
-        const QFileInfo top(root);
-        if (w.error = ShardIndex::folderProblem(root); !w.error.isEmpty())
-            return w;
-        QSet<QString> seen{top.canonicalFilePath()};
-        QList<QString> pending{QString()}; // relative folders, "" or ending in '/'
-        int entries = 0;
-        while (!pending.isEmpty()) {
-            const QString rel = pending.takeLast();
-            QDirIterator it(root + u'/' + rel, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-            while (it.hasNext()) {
-                if (++entries > maxEntries) {
-                    w.files.clear();
-                    w.problems.clear();
-                    w.error = tr("The folder %1 holds more than %2 files and folders: it is not a shard's scripts "
-                                 "folder. Choose the folder that holds spheretables.scp.")
-                                  .arg(QDir::toNativeSeparators(root))
-                                  .arg(maxEntries);
-                    return w;
-                }
-                const QFileInfo fi = it.nextFileInfo();
-                const QString path = rel + fi.fileName();
-                if (fi.isDir()) {
-                    if (!fi.isReadable() || !fi.isExecutable())
-                        w.problems.append({path + u'/', tr("the folder cannot be read (permission denied)")});
-                    else if (!fi.isSymLink() || !isSeen(seen, fi.canonicalFilePath()))
-                        pending.append(path + u'/');
-                    continue;
-                }
-                if (!fi.fileName().endsWith(u".scp", Qt::CaseInsensitive))
-                    continue;
-                if (fi.isSymLink() && !fi.exists()) {
-                    w.problems.append({path, tr("the link leads to nothing")});
-                    continue;
-                }
-                if (fi.isFile())
-                    w.files.append(withSizes ? File{path, fi.size(), fi.lastModified()} : File{path, 0, {}});
-            }
-        }
-        std::sort(w.files.begin(), w.files.end(), [](const File &a, const File &b) { return a.path < b.path; });
-        return w;
-    }
-
-    // Reads the file into buffer, and its size and time into file.
-    static void read(const QString &absolute, File &file, QByteArray &buffer, ParsedFile &out)
-    {
-        QFile f(absolute);
-        if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            out.error = f.errorString();
-            const QFileInfo fi(absolute);
-            file.size = fi.size();
-            file.modified = fi.lastModified();
-            return;
-        }
-        file.size = f.size();
-        file.modified = f.fileTime(QFileDevice::FileModificationTime);
-        // It may grow between the two looks: read to the end.
-        qsizetype have = 0;
-        buffer.resize(std::max<qsizetype>(file.size + 1, 4096));
-        for (;;) {
-            const qint64 n = f.read(buffer.data() + have, buffer.size() - have);
-            if (n < 0) {
-                out.error = f.errorString();
-                return;
-            }
-            if (n == 0)
-                break;
-            have += n;
-            if (have == buffer.size())
-                buffer.resize(buffer.size() * 2);
-        }
-        buffer.resize(have);
-    }
-
-    static void parse(const char *p, const char *end, const QString &file, bool tables, ParsedFile &out)
+    static void parse(const char *p, const char *end, const QString &file, bool tables, ParsedFile &out,
+                      QList<ShardIndex::Resource> *commented)
     {
         if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
             p += 3;
         enum class Mode { None, Normal, PerLine, Comment, Resources } mode = Mode::None;
         QString lastKind; // shared by consecutive headers of one kind
+        ShardIndex::Source perLineSource = ShardIndex::Source::Line;
         int line = 0;
         for (; p < end; ++line) {
             const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
@@ -250,8 +150,22 @@ struct ShardReader
             p = lineEnd + 1;
             while (q < lineEnd && isBlank(*q))
                 ++q;
-            if (q == lineEnd || (*q == '/' && q + 1 < lineEnd && q[1] == '/'))
+            if (q == lineEnd)
                 continue;
+            if (*q == '/' && q + 1 < lineEnd && q[1] == '/') {
+                if (mode == Mode::Resources && commented) {
+                    // "//custom/": the entry it would be, its own comment cut off.
+                    const char *from = q + 2;
+                    while (from < lineEnd && isBlank(*from))
+                        ++from;
+                    const char *e = commentStart(from, lineEnd);
+                    while (e > from && isBlank(e[-1]))
+                        --e;
+                    if (e > from)
+                        commented->append({QString::fromUtf8(from, e - from), line + 1});
+                }
+                continue;
+            }
 
             if (*q == '[') {
                 const char *textEnd = commentStart(q, lineEnd);
@@ -290,16 +204,22 @@ struct ShardReader
                     mode = Mode::Resources;
                 else
                     mode = Mode::Normal;
-                if (mode == Mode::Normal && count > 1 && !(count > 2 && sameWord(kind, kindLength, "dialog"))) {
+                perLineSource = sameWord(kind, kindLength, "typedefs") ? ShardIndex::Source::Typedefs
+                                                                      : ShardIndex::Source::Line;
+                if (mode == Mode::Normal && count > 1 && ScriptParse::headerDefinesName(QLatin1StringView(kind, kindLength), count > 2)) {
                     const auto [name, nameLength] = words[1];
+                    const ShardIndex::Source source = sameWord(kind, kindLength, "typedef")
+                        ? ShardIndex::Source::Typedef
+                        : sameWord(kind, kindLength, "regiontype") ? ShardIndex::Source::RegionType
+                                                                   : ShardIndex::Source::Header;
                     if (*name >= '0' && *name <= '9') {
                         char kindLower[32];
                         const qsizetype k = std::min<qsizetype>(kindLength, sizeof kindLower);
                         for (qsizetype i = 0; i < k; ++i)
                             kindLower[i] = lower(kind[i]);
-                        out.addNumber(kindLower, k, name, nameLength, line + 1);
+                        out.addNumber(kindLower, k, name, nameLength, line + 1, source);
                     } else {
-                        out.addName(name, nameLength, line + 1);
+                        out.addName(name, nameLength, line + 1, source);
                     }
                 }
                 const bool many = sameWord(kind, kindLength, "itemdef") || sameWord(kind, kindLength, "chardef")
@@ -326,7 +246,7 @@ struct ShardReader
                 break;
             case Mode::PerLine:
                 if (const char *e = wordEnd(q, lineEnd); e > q)
-                    out.addName(q, e - q, line + 1);
+                    out.addName(q, e - q, line + 1, perLineSource);
                 break;
             case Mode::Normal: {
                 if (*q != 'd' && *q != 'D')
@@ -346,7 +266,7 @@ struct ShardReader
                 while (e < textEnd && !isBlank(*e))
                     ++e;
                 if (e > v)
-                    out.addName(v, e - v, line + 1);
+                    out.addName(v, e - v, line + 1, ShardIndex::Source::Key);
                 break;
             }
             case Mode::Resources: {
@@ -363,14 +283,7 @@ struct ShardReader
 
 QString ShardIndex::folderProblem(const QString &folder)
 {
-    const QFileInfo top(folder);
-    if (!top.exists())
-        return tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
-    if (!top.isDir())
-        return tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(folder));
-    if (!top.isReadable() || !top.isExecutable())
-        return tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(folder));
-    return {};
+    return FolderWalk::folderProblem(folder);
 }
 
 std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
@@ -380,12 +293,13 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
         index->m_error = tr("No scripts folder was given.");
         return index;
     }
-    index->m_folder = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    ShardReader::Walk walked = ShardReader::walk(index->m_folder, false);
+    index->m_folder = FolderWalk::realPath(folder);
+    FolderWalk::Listing walked = FolderWalk::scripts(index->m_folder, maxEntries);
     index->m_error = walked.error;
     index->m_files = std::move(walked.files);
     index->m_problems = std::move(walked.problems);
-    QList<File> &files = index->m_files;
+    index->m_folders = std::move(walked.folders);
+    QList<FolderWalk::File> &files = index->m_files;
     if (files.isEmpty())
         return index;
     int tablesFile = -1;
@@ -406,17 +320,19 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
 
     // Each file on whichever thread is free next.
     QList<ParsedFile> parsed(files.size());
-    File *fileData = files.data();
+    const FolderWalk::File *fileData = files.constData();
     ParsedFile *parsedData = parsed.data();
     QAtomicInt next = 0;
-    const QString root = index->m_folder + u'/';
+    const QByteArray root = QFile::encodeName(index->m_folder) + '/';
     onThreads([&] {
-        QByteArray buffer;
+        FolderWalk::Read read;
         for (int i; (i = next.fetchAndAddRelaxed(1)) < files.size();) {
-            ShardReader::read(root + fileData[i].path, fileData[i], buffer, parsedData[i]);
-            if (parsedData[i].error.isEmpty())
-                ShardReader::parse(buffer.constData(), buffer.constData() + buffer.size(), fileData[i].path,
-                                   i == tablesFile, parsedData[i]);
+            FolderWalk::readRegular(root + fileData[i].native, read);
+            parsedData[i].error = read.error;
+            if (read.error.isEmpty())
+                ShardReader::parse(read.bytes.constData(), read.bytes.constData() + read.bytes.size(),
+                                   fileData[i].path, i == tablesFile, parsedData[i],
+                                   i == tablesFile ? &index->m_commented : nullptr);
         }
     });
 
@@ -461,7 +377,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
                     if (int((n.hash >> shift) & size_t(tableCount - 1)) != t)
                         continue;
                     const int place = placesAt[i] + int(j);
-                    places[place] = {i, n.line, -1};
+                    places[place] = {i, n.line, -1, n.source};
                     const qsizetype offset = bytesAt[i] + n.offset;
                     if (table.entries.size() * 2 >= table.buckets.size())
                         rehash(table);
@@ -498,6 +414,12 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
     }
     std::sort(index->m_problems.begin(), index->m_problems.end(),
               [](const Problem &a, const Problem &b) { return a.file < b.file; });
+    QList<QByteArray> natives;
+    natives.reserve(files.size());
+    for (const FolderWalk::File &f : files)
+        natives.append(f.native);
+    index->m_order = index->m_hasTables ? LoadOrder::places(natives, index->m_resources)
+                                        : QList<LoadOrder::Place>(files.size());
     return index;
 }
 
@@ -544,7 +466,8 @@ QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
     QList<Place> places;
     if (const NameEntry *entry = findEntry(key, qHashBits(key.constData(), size_t(key.size()), 0)))
         for (int p = entry->first; p >= 0; p = m_places[p].next)
-            places.append({m_files[m_places[p].file].path, m_places[p].line});
+            places.append({m_files[m_places[p].file].path, m_places[p].line, m_order[m_places[p].file].order,
+                           m_places[p].source});
     return places;
 }
 
@@ -557,65 +480,134 @@ QList<ShardIndex::Header> ShardIndex::sections(QStringView kind) const
     return found;
 }
 
-namespace {
-
-// path relative to folder with '/', or empty when it is not inside it.
-QString relativeInside(const QString &folder, const QString &path)
+int ShardIndex::fileIndex(const QString &relative) const
 {
-    if (folder.isEmpty() || path.isEmpty())
+    const auto it = std::lower_bound(m_files.begin(), m_files.end(), relative,
+                                     [](const FolderWalk::File &f, const QString &p) { return f.path < p; });
+    return it != m_files.end() && it->path == relative ? int(it - m_files.begin()) : -1;
+}
+
+QString ShardIndex::relative(const QString &path) const
+{
+    if (m_folder.isEmpty() || path.isEmpty())
         return {};
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QString rel = QDir(folder).relativeFilePath(absolute);
-    if (rel.isEmpty() || rel == u"." || rel.startsWith(u"../") || rel == u".." || QDir::isAbsolutePath(rel))
+    const QString rel = QDir(m_folder).relativeFilePath(FolderWalk::realPath(path));
+    if (rel.isEmpty() || rel == u"." || rel == u".." || rel.startsWith(u"../") || QDir::isAbsolutePath(rel))
         return {};
     return rel;
 }
 
-QString normalizedEntry(QString entry)
-{
-    entry.replace(u'\\', u'/');
-    while (entry.startsWith(u"./"))
-        entry.remove(0, 2);
-    return entry;
-}
-
-} // namespace
-
-bool ShardIndex::loads(const QString &path) const
+int ShardIndex::loadOrder(const QString &path) const
 {
     if (!m_hasTables)
-        return false;
-    const QString rel = relativeInside(m_folder, path);
+        return -1;
+    const QString rel = relative(path);
     if (rel.isEmpty())
-        return false;
-    if (rel.compare(tablesName, Qt::CaseInsensitive) == 0)
-        return true; // the server reads it first, by itself
-    const qsizetype slash = rel.lastIndexOf(u'/');
-    const QStringView dir = QStringView(rel).left(slash + 1);
-    const bool script = rel.endsWith(u".scp", Qt::CaseInsensitive);
+        return -1;
+    if (const int i = fileIndex(rel); i >= 0)
+        return m_order[i].order;
+    // A file not written yet: where it would load among the others.
+    QList<QByteArray> natives;
+    natives.reserve(m_files.size() + 1);
+    for (const FolderWalk::File &f : m_files)
+        natives.append(f.native);
+    natives.append(QFile::encodeName(rel));
+    return LoadOrder::places(natives, m_resources).last().order;
+}
+
+QString ShardIndex::loadedInstead(const QString &path) const
+{
+    if (!m_hasTables)
+        return {};
+    const QString rel = relative(path);
+    if (const int i = fileIndex(rel); i >= 0)
+        return m_order[i].shadowedBy >= 0 ? m_files[m_order[i].shadowedBy].path : QString();
+    if (rel.isEmpty())
+        return {};
+    QList<QByteArray> natives;
+    for (const FolderWalk::File &f : m_files)
+        natives.append(f.native);
+    natives.append(QFile::encodeName(rel));
+    const int by = LoadOrder::places(natives, m_resources).last().shadowedBy;
+    return by >= 0 ? m_files[by].path : QString();
+}
+
+ShardIndex::Resource ShardIndex::commentedEntryFor(const QString &path) const
+{
+    const QString rel = relative(path);
+    if (rel.isEmpty())
+        return {};
+    const QString folder = rel.left(rel.lastIndexOf(u'/') + 1);
+    const auto names = [&](const Resource &r, bool file) {
+        const QString e = LoadOrder::normalized(r.entry);
+        if (file)
+            return e == rel || (rel.endsWith(u".scp") && e == rel.chopped(4));
+        return !folder.isEmpty() && e == folder;
+    };
+    for (bool file : {true, false})
+        for (const Resource &r : m_commented)
+            if (names(r, file))
+                return r;
+    return {};
+}
+
+QStringList ShardIndex::files() const
+{
+    QStringList out;
+    out.reserve(m_files.size());
+    for (const FolderWalk::File &f : m_files)
+        out.append(f.path);
+    return out;
+}
+
+int ShardIndex::resourceLineLoading(const QString &path) const
+{
+    const QString rel = relative(path);
+    if (rel.isEmpty() || loadOrder(path) < 0)
+        return 0;
+    const QString folder = rel.left(rel.lastIndexOf(u'/') + 1);
     for (const Resource &r : m_resources) {
-        const QString entry = normalizedEntry(r.entry);
-        if (entry.endsWith(u'/')) {
-            if (script && dir.compare(entry, pathCase) == 0)
-                return true;
-        } else if (rel.compare(entry, pathCase) == 0 || (script && rel.chopped(4).compare(entry, pathCase) == 0)) {
-            return true;
-        }
+        const QString e = LoadOrder::normalized(r.entry);
+        if (e == folder || e == rel || (rel.endsWith(u".scp") && e == rel.chopped(4)))
+            return r.line;
     }
-    return false;
+    return 0;
+}
+
+QStringList ShardIndex::loadedFiles() const
+{
+    QList<std::pair<int, QString>> loaded;
+    for (int i = 0; i < m_files.size(); ++i)
+        if (m_order[i].order >= 0)
+            loaded.append({m_order[i].order, m_files[i].path});
+    std::sort(loaded.begin(), loaded.end());
+    QStringList out;
+    for (const auto &[order, path] : loaded)
+        out.append(path);
+    return out;
 }
 
 QString ShardIndex::entryToLoad(const QString &path) const
 {
-    const QString rel = relativeInside(m_folder, path);
+    const QString rel = relative(path);
     const qsizetype slash = rel.lastIndexOf(u'/');
-    return slash < 0 ? rel : rel.left(slash + 1);
+    if (slash < 0)
+        return rel;
+    // The folder, unless that would also load files of it that are left out on purpose.
+    const QString folder = rel.left(slash + 1);
+    for (int i = 0; i < m_files.size(); ++i) {
+        const QString &other = m_files[i].path;
+        if (other != rel && other.startsWith(folder) && other.indexOf(u'/', folder.size()) < 0
+            && !other.section(u'/', -1).startsWith(u'.') && m_order[i].order < 0)
+            return rel;
+    }
+    return folder;
 }
 
 bool ShardIndex::isStale() const
 {
     if (m_folder.isEmpty())
         return false;
-    const ShardReader::Walk now = ShardReader::walk(m_folder, true);
+    const FolderWalk::Listing now = FolderWalk::scripts(m_folder, maxEntries);
     return now.error != m_error || now.files != m_files;
 }

@@ -3,7 +3,11 @@
 // What a shard's scripts folder defines and loads. The folder is the one that
 // holds spheretables.scp; every .scp file under it (any depth, .SCP too) is
 // read, in any encoding (names are ASCII), and each name a section defines is
-// kept with its file and line. Names compare without regard to case.
+// kept with its file and line. Names compare without regard to case. Each
+// file also has its place in the order the server loads them (LoadOrder),
+// or none when the server does not load it. The folder and the files are
+// known by their real paths (FolderWalk): a folder named through a link is
+// the same folder.
 //
 // Reading is plain blocking work with no event loop: the windows run it on
 // another thread (see ShardWatcher) and the command line runs it directly.
@@ -11,12 +15,14 @@
 // problems(), and a folder that cannot be read at all gives an empty index
 // with error() saying why.
 
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 #include <QByteArray>
+
+#include "folderwalk.h"
+#include "loadorder.h"
 
 #include <memory>
 
@@ -38,13 +44,26 @@ public:
     // tell what the server loads.
     bool hasTables() const { return m_hasTables; }
 
+    // What kind of line defines a name: the server reads some pairs
+    // together rather than one replacing the other.
+    enum class Source : quint8 {
+        Header,     // [ITEMDEF i_x], [CHARDEF 044], ...
+        Typedef,    // [TYPEDEF t_x]
+        RegionType, // [REGIONTYPE r_x t_rock]
+        Typedefs,   // a line of [TYPEDEFS]
+        Line,       // a line of [DEFNAME x] or [RESDEFNAME]
+        Key,        // DEFNAME= or DEFNAME2= inside a section
+    };
     // A place in the shard: a file relative to the folder, with '/' between
     // its parts, and a 1-based line.
     struct Place
     {
         QString file;
         int line = 0;
+        int order = -1; // the file's place in the load order; -1 when the server does not load it
+        Source source = Source::Header;
         QString toString() const { return file + u':' + QString::number(line); }
+        bool loaded() const { return order >= 0; }
     };
 
     // Every place that defines name, in the order of the files' paths. A
@@ -68,31 +87,45 @@ public:
 
     // spheretables.scp's [RESOURCES] entries that are not commented out, in
     // order, each as written (a trailing "//" comment and spaces cut off).
-    struct Resource
-    {
-        QString entry; // "custom/", "core/regiontypes.scp"
-        int line = 0;
-    };
+    using Resource = LoadOrder::Entry; // "custom/", "core/regiontypes.scp"
     const QList<Resource> &resources() const { return m_resources; }
+    // The lines of [RESOURCES] that are commented out ("//custom/"), each
+    // without its "//", as the entry it would be.
+    const QList<Resource> &commentedResources() const { return m_commented; }
 
-    // Whether the server loads the file at path (absolute or relative to the
-    // current folder): it is named by an entry, or lies directly in a folder
-    // an entry names. Always false without spheretables.scp.
-    bool loads(const QString &path) const;
-    // The [RESOURCES] line that would load path: "custom/" for a file in
-    // custom/, the folder relative to the scripts folder; empty when path
-    // is not under the scripts folder.
+    // path (absolute or relative to the current folder) relative to the
+    // scripts folder, both by their real paths; empty when it is not inside.
+    QString relative(const QString &path) const;
+
+    // The file's place in the load order (see Place::order): for a file
+    // not read yet, where it would load. -1 when the server does not load
+    // it, and always without spheretables.scp.
+    int loadOrder(const QString &path) const;
+    bool loads(const QString &path) const { return loadOrder(path) >= 0; }
+    // Why an entry names path and the server still does not load it: a file
+    // of the same name loads first (its path); empty otherwise.
+    QString loadedInstead(const QString &path) const;
+    // The commented line of [RESOURCES] that would load path: its own entry,
+    // else its folder's. Line 0 when there is none.
+    Resource commentedEntryFor(const QString &path) const;
+    // The narrowest [RESOURCES] line that would load path: its folder
+    // relative to the scripts folder ("custom/"), or the file itself when
+    // it lies in the scripts folder; empty when path is not inside it.
     QString entryToLoad(const QString &path) const;
+    // The line of [RESOURCES] that loads path, 0 when none does.
+    int resourceLineLoading(const QString &path) const;
+    // Every file the server loads, in its order.
+    QStringList loadedFiles() const;
 
     // Files that could not be read, each with the reason.
-    struct Problem
-    {
-        QString file; // relative to the folder
-        QString reason;
-    };
+    using Problem = FolderWalk::Problem;
     const QList<Problem> &problems() const { return m_problems; }
 
     int fileCount() const { return int(m_files.size()); }
+    // The folders read, relative to the folder ("" for itself, else ending
+    // in '/'), and the files, as shown: what a watcher watches.
+    const QStringList &folders() const { return m_folders; }
+    QStringList files() const;
     // How many names the files define, each place counted.
     int nameCount() const { return int(m_places.size()); }
 
@@ -105,19 +138,15 @@ private:
     ShardIndex() = default;
     friend struct ShardReader;
 
-    struct File
-    {
-        QString path; // relative, '/'
-        qint64 size = 0;
-        QDateTime modified;
-        bool operator==(const File &) const = default;
-    };
-
     QString m_folder;
     QString m_error;
     bool m_hasTables = false;
-    QList<File> m_files;
+    QList<FolderWalk::File> m_files;
+    QStringList m_folders;
+    QList<LoadOrder::Place> m_order; // one for each file
     QList<Resource> m_resources;
+    QList<Resource> m_commented;
+    int fileIndex(const QString &relative) const;
     QList<Problem> m_problems;
     QList<std::pair<Header, int>> m_headers; // with their file's index
 
@@ -130,6 +159,7 @@ private:
         int file;
         int line;
         int next; // the next place of the same name, or -1
+        Source source;
     };
     struct NameEntry
     {

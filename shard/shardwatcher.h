@@ -2,14 +2,20 @@
 
 // The shard the windows write for: the index of the chosen scripts folder,
 // read on another thread when the folder is chosen and read again whenever
-// a check (every couple of seconds, also off the caller's thread) finds a
-// file added, removed or changed. Only one read runs at a time, and a read
-// that ends after another folder was chosen is dropped. Nothing here blocks
-// the thread that owns the watcher.
+// a check (off the caller's thread) finds a file added, removed or changed.
+// The system tells of changes to the folders (and to the files, while there
+// are few enough to watch each): a check follows each such notice, and the
+// whole folder is looked at only every minute for what the notices miss
+// (a file written in place in a large shard). Where the system cannot tell,
+// it is looked at every couple of seconds. Only one read runs at a time, and
+// a read that ends after another folder was chosen is dropped. Nothing here
+// blocks the thread that owns the watcher.
 
 #include "shardindex.h"
 
+#include <QFileSystemWatcher>
 #include <QObject>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 
@@ -31,8 +37,12 @@ public:
     std::shared_ptr<const ShardIndex> index() const { return m_index; }
     bool isReading() const { return m_busy; }
 
-    // How often the folder is looked at for changes (2 s unless changed).
-    void setCheckInterval(int milliseconds) { m_timer.setInterval(milliseconds); }
+    // How often the folder is looked at for changes where the system cannot
+    // tell of them (2 s unless changed); with its notices, every minute or this
+    // often, whichever is longer.
+    void setCheckInterval(int milliseconds);
+    // Whether the system tells of changes to every folder of the shard.
+    bool isNotified() const { return m_notified; }
     // Looks for changes now rather than at the next check.
     void checkNow();
 
@@ -47,11 +57,19 @@ private:
     struct Channel;
     void start(bool onlyIfStale);
     void finished(const QString &folder, std::shared_ptr<const ShardIndex> index);
+    void watch();
+    void notice();
 
     QString m_folder;
     std::shared_ptr<const ShardIndex> m_index;
     bool m_busy = false;
     bool m_again = false; // the folder changed during a read: read again when it ends
+    bool m_recheck = false; // a notice came during a read: check again when it ends
     QTimer m_timer;
+    QTimer m_soon; // a check shortly after a notice, however many come at once
+    int m_interval = 2000;
+    QFileSystemWatcher *m_system = nullptr;
+    QStringList m_watched;
+    bool m_notified = false;
     std::shared_ptr<Channel> m_channel;
 };

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,6 +29,7 @@
 #include <QStyleOption>
 #include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QScreen>
 #include <QShortcut>
 #include <QTextCursor>
@@ -505,6 +507,8 @@ QString ScriptWindow::whyNoHook()
     const auto index = m_shell.shard().index();
     if (!index)
         return tr("the shard is still being read");
+    if (m_hooking)
+        return tr("a hook is being worked out");
     if (m_savedPath.isEmpty())
         return tr("save the script into the shard first");
     const QString folder = QFileInfo(index->folder()).canonicalFilePath();
@@ -521,9 +525,40 @@ void ScriptWindow::hookIntoShard()
     const auto index = m_shell.shard().index();
     if (!canHook())
         return;
-    const std::optional<Hook::Outcome> done = HookDialog::run(this, m_savedPath, *index);
-    if (!done || !done->ok)
-        return;
+    // A large script takes a while to work out: the window stays live, busy.
+    m_hooking = true;
+    setCursor(Qt::BusyCursor);
+    const QString file = m_savedPath;
+    const QByteArray text = m_savedText;
+    const QPointer<ScriptWindow> window(this);
+    QThreadPool::globalInstance()->start([window, file, index, text] {
+        auto error = std::make_shared<QString>();
+        auto plan = std::make_shared<std::optional<Hook::Plan>>(
+            Hook::plan({file}, *index, Hook::defaultWeightTenths, error.get()));
+        QMetaObject::invokeMethod(qApp, [window, plan, error, text] {
+            if (!window)
+                return;
+            window->m_hooking = false;
+            window->unsetCursor();
+            if (window->scriptBytes() != text) {
+                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"),
+                                     tr("The script changed while its hook was worked out: save it and hook it again."));
+                return;
+            }
+            if (!*plan) {
+                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"), *error);
+                return;
+            }
+            HookDialog dialog(std::move(**plan), window);
+            dialog.exec();
+            if (window && dialog.outcome() && dialog.outcome()->ok)
+                window->hooked();
+        }, Qt::QueuedConnection);
+    });
+}
+
+void ScriptWindow::hooked()
+{
     m_shell.shard().checkNow();
     // The hook appended sections to the file: the window shows the file as it
     // now is, or the next save would write over them.

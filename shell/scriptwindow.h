@@ -66,7 +66,10 @@ public:
     void clearShardFolder();
     // Enabled once the text is saved into the shard and unchanged since.
     bool canHook();
+    // Works the changes out off the window's thread, the window busy
+    // meanwhile, then opens the dialog that shows them.
     void hookIntoShard();
+    bool isHooking() const { return m_hooking; }
 
     // Points the marks at the shard's latest index and the file named.
     void updateMarks();
@@ -82,6 +85,7 @@ private:
     void showScriptMenu(const QPoint &at);
     // Why the hook is off, or empty when the text can be hooked.
     QString whyNoHook();
+    void hooked(); // after the hook wrote the saved file
     std::optional<QString> chooseFile();
     bool mayReplace(const QString &fileName);
 
@@ -100,6 +104,7 @@ private:
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;
+    bool m_hooking = false;
     ScriptHighlighter *m_highlighter;
     FindingMarks *m_marks;
     QTimer m_nameTyped; // the file's name, once typing it pauses

@@ -919,8 +919,8 @@ void TestCli::generateChecksAgainstTheShard_data()
                                         "loads it."};
     QTest::newRow("custom/ is not loaded by the stock tables")
         << QStringList{"generate", "metal", "--name", "Fire"} << "custom" << 0 << QStringList{}
-        << QStringList{"warning: %T: The server does not load custom/fire.scp: add the line custom/ to [RESOURCES] "
-                       "in spheretables.scp."};
+        << QStringList{"warning: %T: The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
+                       "remove the // from line 154 (//custom/)."};
     QTest::newRow("an unknown ingot, to standard output")
         << QStringList{"generate", "armor", "Chest", "--name", "Fire", "--set", "txtRessources=10  i_ingot_fyre"}
         << "stdout" << 0 << QStringList{}
@@ -1065,7 +1065,7 @@ void TestCli::checkExistingFiles()
     stockCopy(work, true);
     writeFile(work.filePath(u"scripts/custom/fire.scp"_qs), metalText(u"Fire"_qs));
     writeFile(work.filePath(u"scripts/custom/more/gold.scp"_qs), metalText(u"Gold"_qs));
-    writeFile(work.filePath(u"hue.scp"_qs), "[ITEMDEF i_hue]\nCOLOR=1827\n"); // LF only
+    writeFile(work.filePath(u"hue.scp"_qs), "[ITEMDEF i_hue]\nCOLOR=77a\n"); // LF only
 
     // A file in the shard does not clash with itself.
     Run r = run({"check", "scripts/custom/fire.scp", "--scripts", "scripts"}, work.path(), config.path());
@@ -1083,14 +1083,14 @@ void TestCli::checkExistingFiles()
     for (const QString &line : lines)
         QVERIFY2(line.startsWith(u"scripts/custom/more/gold.scp:"), qPrintable(line));
     QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp:2:10: `i_ore_gold` is already defined in "
-                            "items/i_provisions_ore.scp:85"_qs), r.out.constData());
+                            "items/i_provisions_ore.scp:85: the server keeps this later one."_qs), r.out.constData());
     QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp: The server does not load custom/more/gold.scp: add the "
                             "line custom/more/ to [RESOURCES] in spheretables.scp."_qs), r.out.constData());
 
     // Without a shard the values are still checked; a file outside the shard is said.
     r = run({"check", "hue.scp"}, work.path(), config.path());
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.out.startsWith("hue.scp:2:7: The colour 1827 is read as a decimal number"), r.out.constData());
+    QVERIFY2(r.out.startsWith("hue.scp:2:7: The colour 77a is not a number"), r.out.constData());
     r = run({"check", "hue.scp", "--scripts", "scripts"}, work.path(), config.path());
     QVERIFY2(r.out.contains("hue.scp: hue.scp is outside the shard's scripts folder"), r.out.constData());
 

@@ -586,7 +586,7 @@ private slots:
         QTest::newRow("generate --hook, names the shard has: neither written nor hooked")
             << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Fire"_qs, u"--server"_qs, u"source-x"_qs,
                            u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--scripts"_qs, u"DIR"_qs}
-            << 2 << u"`i_ore_fire` is already defined in custom/fire.scp:2"_qs << false;
+            << 2 << u"`i_ore_fire` is defined again in custom/fire.scp:2, which loads later"_qs << false;
         QTest::newRow("generate --hook --weight")
             << QStringList{u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"--server"_qs, u"source-x"_qs,
                            u"-o"_qs, u"DIR/custom/ember.scp"_qs, u"--hook"_qs, u"--weight"_qs, u"3"_qs, u"--scripts"_qs, u"DIR"_qs}

@@ -349,7 +349,12 @@ void TestMetalWindow::savedIntoTheShardAndOfferedForHooking()
 
     SeenBox notLoaded, success;
     bool hookShown = false;
-    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+    answeringModals(
+        [&] {
+            t.click(Window::frmCode, "cmdSave");
+            // The hook is worked out off the window's thread; its dialog comes after.
+            QTRY_VERIFY(hookShown);
+        },
                     {pressOnBox(notLoaded, u"Save anyway"_qs), pressOnBox(success, u"Hook into the shard…"_qs),
                      [&](QWidget *modal) {
                          hookShown = modal->objectName() == u"frmHook";
@@ -364,7 +369,12 @@ void TestMetalWindow::savedIntoTheShardAndOfferedForHooking()
     t.shell.showWindow(Window::frmOres);
     t.click(Window::frmOres, "cmdGenerate");
     SeenBox question, plain;
-    answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+    answeringModals(
+        [&] {
+            t.click(Window::frmCode, "cmdSave");
+            // The hook is worked out off the window's thread; its dialog comes after.
+            QTRY_VERIFY(hookShown);
+        },
                     {pressOnBox(question, u"Save anyway"_qs), pressOnBox(plain)});
     QCOMPARE(plain.title, u"Great!"_qs);
     QVERIFY(!plain.buttonTexts.contains(u"Hook into the shard…"_qs));

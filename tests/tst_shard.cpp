@@ -2,6 +2,7 @@
 // the index of a folder (the stock Source-X pack, and small folders that show
 // one fault each), the watcher, and the findings on a text.
 
+#include "cli/check.h"
 #include "cli/generate.h"
 #include "shard/findings.h"
 #include "shard/scriptparse.h"
@@ -10,10 +11,21 @@
 #include "shardcopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -83,6 +95,7 @@ private slots:
     void stockNames();
     void stockResources();
     void scannerAgreesWithScriptParse();
+    void sectionsFromBytesAgreeWithParse();
     void folderCases_data();
     void folderCases();
     void unreadableFileIsAProblem();
@@ -99,9 +112,20 @@ private slots:
     void notLoaded_data();
     void notLoaded();
     void shardNotes();
+    void stockPackChecksAsTheServerLoadsIt();
+    void loadOrderOfAFolder();
+    void clashesAsTheServerSeesThem_data();
+    void clashesAsTheServerSeesThem();
+    void usedBeforeItLoads();
+    void linkNamedShardIsTheShard();
+    void folderReachedTwiceAndLatinNames();
+    void devicesAndFifosAreRefused();
+    void hookSaysWhatLoadsTooEarly();
+    void hookEditsTheMenuTheServerKeeps();
 
     void watcherReadsOffThreadAndFollowsChanges();
     void watcherDropsAnEarlierFolder();
+    void watcherIsToldOfChanges();
 };
 
 void TestShard::initTestCase()
@@ -434,7 +458,11 @@ void TestShard::stockMetalsClash()
         const auto found = std::find_if(clashFindings.begin(), clashFindings.end(),
                                         [&](const Finding &f) { return marked(text, f) == n; });
         QVERIFY2(found != clashFindings.end(), qPrintable(clash));
-        QCOMPARE(found->message.section(u" (and"_qs, 0, 0), u'`' + n + u"` is already defined in "_qs + place);
+        // items/ loads before the region resources, so theirs is kept.
+        QVERIFY2(found->message.startsWith(u'`' + n + u"` is already defined in "_qs + place + u": the server keeps this"_qs)
+                     || found->message.startsWith(u'`' + n + u"` is defined again in "_qs + place
+                                                  + u", which loads later: the server keeps that one."_qs),
+                 qPrintable(found->message));
     }
     QCOMPARE(clashFindings.isEmpty(), clashes.isEmpty());
     // Each name once, though a block's header and its DEFNAME= both name it.
@@ -501,24 +529,37 @@ void TestShard::misreadValues_data()
     QTest::addColumn<QString>("says");
     QTest::newRow("hex colour") << "COLOR=0077a" << "" << "";
     QTest::newRow("hex colour, 0x") << "COLOR=0x77A" << "" << "";
-    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a hex number";
-    QTest::newRow("colour in decimal") << "COLOR=1153" << "1153" << "read as a decimal number";
-    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a hex number";
+    QTest::newRow("colour in decimal") << "COLOR=946" << "" << "";
+    QTest::newRow("colour expressions") << "COLOR=<ColorElementalType>\r\nCOLOR=08000|RAND(COLOR_DYE_HIGH)" << "" << "";
+    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a number";
+    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a number";
     QTest::newRow("skill") << "SKILLMAKE=blacksmithing 90.0" << "" << "";
     QTest::newRow("skill 100.0 and a tool") << "SKILLMAKE=mining 100.0, t_forge" << "" << "";
-    QTest::newRow("skill over 100") << "SKILLMAKE=mining 100.1" << "100.1" << "from 0 to 100.0";
+    QTest::newRow("skills above 100") << "SKILLMAKE=mining 101.5, tailoring 110.0" << "" << "";
+    QTest::newRow("skill two points") << "SKILLMAKE=tinkering 26.3.2" << "26.3.2" << "is read as 263.2";
+    QTest::newRow("skill without its decimal") << "SKILLMAKE=blacksmithing 76" << "76" << "is read as 7.6";
+    QTest::newRow("skill 0 without a decimal") << "SKILLMAKE=alchemy 0, t_mortar" << "" << "";
+    QTest::newRow("a tool's count is no skill") << "SKILLMAKE=Inscription 65.0,1 i_pen_and_ink" << "" << "";
+    QTest::newRow("skill above the server's most") << "SKILLMAKE=mining 6553.6" << "6553.6" << "from 0 to 6553.5";
     QTest::newRow("skill with two decimals") << "SKILLMAKE=blacksmithing 90.05" << "90.05" << "at most one decimal";
     QTest::newRow("skill not a number") << "SKILLMAKE=blacksmithing x" << "x" << "not a number";
+    QTest::newRow("skill only a point") << "SKILLMAKE=blacksmithing ." << "." << "not a number";
     QTest::newRow("second skill of a list") << "SKILLMAKE=tinkering 50.0,blacksmithing -1" << "-1" << "from 0";
+    QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=7.5.0" << "7.5.0" << "at most one decimal";
+    // Ranges in expressions are read in either order, and may hold anything.
     QTest::newRow("range") << "HITPOINTS={100 120}" << "" << "";
-    QTest::newRow("range upside down") << "HITPOINTS={120 100}" << "{120 100}" << "starts above its end";
+    QTest::newRow("karma range high first") << "KARMA={-4000 -4499}" << "" << "";
+    QTest::newRow("an amount range in a list") << "ON=@Create\r\nITEMNEWBIE=i_gold,{700 100}" << "" << "";
+    QTest::newRow("a weighted choice") << "ON=@Create\r\nITEM={i_bottle_wine 1}" << "" << "";
     QTest::newRow("range of hex numbers") << "COLOR={0480 049f}" << "" << "";
-    QTest::newRow("range not numbers") << "HITPOINTS={a 120}" << "{a 120}" << "not a number";
-    QTest::newRow("a weighted choice is no range") << "COLOR={0480 1 0490 2}" << "" << "";
+    // A lo,hi pair the server keeps as written.
     QTest::newRow("lo,hi") << "DAM=25,30" << "" << "";
-    QTest::newRow("lo,hi upside down") << "SKILL=90.0,50.0" << "90.0,50.0" << "starts above its end";
-    QTest::newRow("lo,hi not numbers") << "AMOUNT=2,x" << "2,x" << "not a number";
-    QTest::newRow("an ingot's skills") << "TYPE=t_ingot\r\nTDATA1=75.0\r\nTDATA2=100.5" << "100.5" << "from 0 to 100.0";
+    QTest::newRow("lo,hi upside down") << "DAM=30,25" << "30,25" << "starts above its end";
+    QTest::newRow("region resource skill upside down") << "[REGIONRESOURCE mr_x]\r\nSKILL=90.0,50.0" << "90.0,50.0"
+                                                       << "starts above its end";
+    QTest::newRow("region resource amount upside down") << "[REGIONRESOURCE mr_x]\r\nAMOUNT=9,2" << "9,2"
+                                                        << "does not swap";
+    QTest::newRow("an item's SKILL is no range") << "SKILL=90.0,50.0" << "" << "";
 }
 
 void TestShard::misreadValues()
@@ -543,41 +584,58 @@ void TestShard::notLoaded_data()
 {
     QTest::addColumn<QByteArray>("tables");
     QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("entry"); // empty: loaded
-    QTest::newRow("stock: custom/ is commented out") << QByteArray() << "custom/fire.scp" << "custom/";
+    QTest::addColumn<QString>("advice"); // empty: loaded
+    // A commented line that would load the file is the one to enable.
+    QTest::newRow("stock: custom/ is commented out")
+        << QByteArray() << "custom/fire.scp" << "in [RESOURCES] of spheretables.scp, remove the // from line 154 (//custom/).";
+    QTest::newRow("stock: a commented file entry")
+        << QByteArray() << "core/backwards_compatibility_56b.scp"
+        << "remove the // from line 29 (//core/backwards_compatibility_56b.scp).";
+    QTest::newRow("stock: a commented folder, its file below")
+        << QByteArray() << "core/dialogs/legacy/menu_gmpage.scp" << "remove the // from line 53 (//core/dialogs/legacy/).";
     QTest::newRow("stock: items/ is loaded") << QByteArray() << "items/fire.scp" << "";
     QTest::newRow("stock: a file entry") << QByteArray() << "core/regiontypes.scp" << "";
     QTest::newRow("stock: a folder with a space") << QByteArray() << "crafting/interface/legacy skillmenu/x.scp" << "";
-    QTest::newRow("stock: a folder below a loaded one") << QByteArray() << "items/fire/fire.scp" << "items/fire/";
-    QTest::newRow("stock: the top folder") << QByteArray() << "fire.scp" << "fire.scp";
+    // Else the narrowest line: the file's own folder, not a folder above it.
+    QTest::newRow("stock: a folder below a loaded one")
+        << QByteArray() << "items/fire/fire.scp" << "add the line items/fire/ to [RESOURCES] in spheretables.scp.";
+    QTest::newRow("stock: the top folder") << QByteArray() << "fire.scp" << "add the line fire.scp to [RESOURCES]";
+    QTest::newRow("stock: core/, some of whose files are left out")
+        << QByteArray() << "core/fire.scp" << "add the line core/fire.scp to [RESOURCES]";
     QTest::newRow("custom/ enabled") << QByteArray("custom/") << "custom/fire.scp" << "";
     QTest::newRow("custom/ enabled with a comment") << QByteArray("custom/\t// mine") << "custom/fire.scp" << "";
-    QTest::newRow("only another file in custom/") << QByteArray("custom/other.scp") << "custom/fire.scp" << "custom/";
+    QTest::newRow("only another file in custom/")
+        << QByteArray("custom/other.scp") << "custom/fire.scp" << "add the line custom/ to [RESOURCES]";
+    QTest::newRow("a file of the same name loads first")
+        << QByteArray("items/\r\ncustom/") << "custom/i_misc.scp" << "items/i_misc.scp has the same file name";
 }
 
 void TestShard::notLoaded()
 {
     QFETCH(QByteArray, tables);
     QFETCH(QString, target);
-    QFETCH(QString, entry);
-    // A copy of the stock spheretables.scp, with //custom/ replaced when asked.
-    QTemporaryDir dir;
+    QFETCH(QString, advice);
+    // A copy of the stock pack, with //custom/ replaced when asked.
+    ShardCopy copy;
+    copy.with({});
+    QFile::remove(copy.shard + u"/custom/fire.scp"_qs);
     QByteArray stockTables = readBytes(stock + u"/spheretables.scp"_qs);
     QVERIFY(stockTables.contains("\n//custom/"));
     if (!tables.isEmpty())
         stockTables.replace("\n//custom/", "\n" + tables);
-    writeFile(dir.filePath(u"spheretables.scp"_qs), stockTables);
-    const auto index = ShardIndex::read(dir.path());
-    const QString path = dir.filePath(target);
-    QCOMPARE(index->loads(path), entry.isEmpty());
+    writeFile(copy.shard + u"/spheretables.scp"_qs, stockTables);
+    const auto index = ShardIndex::read(copy.shard);
+    const QString path = copy.shard + u'/' + target;
+    QCOMPARE(index->loads(path), advice.isEmpty());
     const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]"_qs, index.get(), {path, {}});
     const QList<Finding> notLoaded = ofKind(findings, Finding::Kind::NotLoaded);
-    if (entry.isEmpty()) {
+    if (advice.isEmpty()) {
         QCOMPARE(messages(notLoaded), QStringList());
     } else {
-        QCOMPARE(messages(notLoaded),
-                 QStringList{u"The server does not load "_qs + target + u": add the line "_qs + entry
-                             + u" to [RESOURCES] in spheretables.scp."_qs});
+        QCOMPARE(notLoaded.size(), 1);
+        QVERIFY2(notLoaded.first().message.startsWith(u"The server does not load "_qs + target + u": "_qs),
+                 qPrintable(notLoaded.first().message));
+        QVERIFY2(notLoaded.first().message.contains(advice), qPrintable(notLoaded.first().message));
         QCOMPARE(notLoaded.first().line, 0);
     }
 }
@@ -658,4 +716,350 @@ void TestShard::watcherDropsAnEarlierFolder()
 }
 
 QTEST_GUILESS_MAIN(TestShard)
+void TestShard::stockPackChecksAsTheServerLoadsIt()
+{
+    // The whole stock pack, as `kestrith check DIR --scripts DIR` reads it:
+    // the server loads it with no Redefinition warning, and warns only of
+    // the names spawner_defs.scp gives twice.
+    CheckRequest request;
+    request.files = {stock};
+    request.scripts = stock;
+    const GenerateOutcome outcome = runCheck(request);
+    const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
+    QStringList spawners, left, rest;
+    // What is wrong in the pack though the server says nothing (see the README).
+    const QStringList trueFaults{u"26.3.2"_qs, u"The skill 76 is read as 7.6"_qs, u"The skill 82 is read as 8.2"_qs,
+                                 u"The skill 18 is read as 1.8"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
+                                 u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};
+    for (QString line : lines) {
+        line.remove(0, stock.size() + 1);
+        if (line.contains(u": The server does not load "_qs))
+            left.append(line.section(u':', 0, 0));
+        else if (line.startsWith(u"functions/worldgen/spawns/spawner_defs.scp:"_qs))
+            spawners.append(line.section(u':', 1, 1));
+        else if (!std::any_of(trueFaults.begin(), trueFaults.end(), [&](const QString &f) { return line.contains(f); }))
+            rest.append(line);
+    }
+    QCOMPARE(rest, QStringList());
+    // The lines the server warns of, measured: "Replacing existing VarStr 'merchant'" at 507, ...
+    QCOMPARE(spawners, (QStringList{"162", "163", "230", "251", "310", "313", "317", "322", "338", "364", "365",
+                                    "401", "507", "515"}));
+    QVERIFY(left.contains(u"core/dialogs/legacy/d_classic_admin.scp"_qs));
+    QVERIFY(left.contains(u"core/backwards_compatibility_56b.scp"_qs));
+    QVERIFY(!left.contains(u"core/defs.scp"_qs));
+}
+
+void TestShard::loadOrderOfAFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nb/\r\na/x\r\nb/sub/\r\nc/x.scp\r\n//d/\r\n");
+    for (const char *f : {"a/x.scp", "b/z.scp", "b/A.scp", "b/.hidden.scp", "b/sub/y.scp", "b/sub/deeper/w.scp",
+                          "c/x.scp", "d/one.scp"})
+        writeFile(dir.filePath(QString::fromLatin1(f)), "[ITEMDEF i_x]\r\n");
+    const auto index = ShardIndex::read(dir.path());
+    // A folder's files sorted by their bytes (capitals first), without its
+    // sub-folders or names starting with '.'; a name already loaded is not
+    // loaded again, whatever its folder.
+    QCOMPARE(index->loadedFiles(),
+             (QStringList{"spheretables.scp", "b/A.scp", "b/z.scp", "a/x.scp", "b/sub/y.scp"}));
+    QCOMPARE(index->loadedInstead(dir.filePath(u"c/x.scp"_qs)), u"a/x.scp"_qs);
+    QVERIFY(!index->loads(dir.filePath(u"b/.hidden.scp"_qs)));
+    QCOMPARE(index->loadOrder(dir.filePath(u"b/B.scp"_qs)), 2); // not written yet: between A and z
+    QCOMPARE(index->commentedEntryFor(dir.filePath(u"d/one.scp"_qs)).line, 6);
+    // Every definition knows whether its file loads.
+    QStringList loaded;
+    for (const ShardIndex::Place &p : index->definitions(u"i_x"))
+        loaded.append(p.file + (p.loaded() ? u" loaded"_qs : u" left out"_qs));
+    QCOMPARE(loaded, (QStringList{"a/x.scp loaded", "b/.hidden.scp left out", "b/A.scp loaded",
+                                  "b/sub/deeper/w.scp left out", "b/sub/y.scp loaded", "b/z.scp loaded",
+                                  "c/x.scp left out", "d/one.scp left out"}));
+}
+
+void TestShard::clashesAsTheServerSeesThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("target"); // in the stock pack
+    QTest::addColumn<QStringList>("said"); // "line: message start"
+    // Only the files the server loads count.
+    QTest::newRow("a name only the legacy dialogs define")
+        << "[DIALOG d_classic_admin]" << "items/x.scp" << QStringList{};
+    QTest::newRow("a name used that only a left-out file defines")
+        << "[ITEMDEF i_q]\r\nID=MENU_ADDITEM" << "items/x.scp"
+        << QStringList{"2: `MENU_ADDITEM` is defined in core/dialogs/legacy/menu_legacy_add.scp:8, which the server "
+                       "does not load."};
+    // Pairs the server reads together.
+    QTest::newRow("a type's section beside its number") << "[TYPEDEF t_water]\r\nON=@Step" << "items/x.scp"
+                                                         << QStringList{};
+    QTest::newRow("a type's number again") << "[TYPEDEFS]\r\nt_rock 96" << "items/x.scp" << QStringList{};
+    QTest::newRow("a region type merges") << "[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_iron"
+                                          << "spawns/x.scp" << QStringList{};
+    QTest::newRow("an item named as a type is a clash")
+        << "[ITEMDEF t_water]" << "items/x.scp"
+        << QStringList{"1: `t_water` is already defined in core/defs_types_hardcoded.scp:81"};
+    // Which one the server keeps: the one loaded later.
+    QTest::newRow("a file loaded before the stock one loses")
+        << "[REGIONRESOURCE mr_gold]" << "items/x.scp"
+        << QStringList{"1: `mr_gold` is defined again in core/regionresources.scp:180, which loads later: the server "
+                       "keeps that one."};
+    QTest::newRow("a file loaded after it wins")
+        << "[ITEMDEF i_ore_gold]\r\nDEFNAME=i_ore_gold" << "spawns/x.scp"
+        << QStringList{"1: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this later one."};
+    // Twice in one text, as in spawner_defs.scp.
+    QTest::newRow("twice in one text")
+        << "[DEFNAME a]\r\nmerchant_q {c_merchant 1}\r\n[DEFNAME b]\r\nmerchant_q {c_provis 1}\r\n[ITEMDEF i_q]\r\nDEFNAME=i_q"
+        << "items/x.scp" << QStringList{"4: `merchant_q` is already defined at line 2 of this file: the server keeps this later one."};
+    QTest::newRow("pages of a book, kits of the start") << "[BOOK b_x]\r\n[BOOK b_x 1]\r\n[BOOK b_x 2]\r\n[NEWBIE MALE_DEFAULT]"
+                                                          "\r\n[NEWBIE MALE_DEFAULT ELF]\r\n[PLEVEL 1]\r\n[PLEVEL 1]"
+                                                       << "items/x.scp" << QStringList{};
+}
+
+void TestShard::clashesAsTheServerSeesThem()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, target);
+    QFETCH(QStringList, said);
+    QStringList found;
+    for (const Finding &f : checkScript(text, stockIndex().get(), {stock + u'/' + target, {}}))
+        found.append(QString::number(f.line) + u": "_qs + f.message);
+    QCOMPARE(found.size(), said.size());
+    for (int i = 0; i < said.size(); ++i)
+        QVERIFY2(found[i].startsWith(said[i]), qPrintable(found[i]));
+}
+
+void TestShard::usedBeforeItLoads()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    QVERIFY(tables.contains("[RESOURCES]\n"));
+    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n"); // before core/
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const auto index = ShardIndex::read(copy.shard);
+    const QString text = u"[REGIONRESOURCE mr_x]\r\nREAP=i_ore_iron\r\n[REGIONTYPE r_x t_rock]\r\nRESOURCES=2.0 mr_x, 1.0 mr_iron"_qs;
+    QStringList found;
+    for (const Finding &f : checkScript(text, index.get(), {fire, {}}))
+        found.append(marked(text, f) + u": "_qs + f.message.section(u',', 0, 0));
+    QCOMPARE(found, (QStringList{
+        "i_ore_iron: `i_ore_iron` is used before it is defined: items/i_provisions_ore.scp:41 loads after this file",
+        "t_rock: `t_rock` is used before it is defined: core/defs_types_hardcoded.scp:96 loads after this file",
+        "mr_iron: `mr_iron` is used before it is defined: core/regionresources.scp:131 loads after this file"}));
+    // Listed last, the same text is fine.
+    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QCOMPARE(messages(checkScript(text, ShardIndex::read(copy.shard).get(), {fire, {}})), QStringList());
+}
+
+void TestShard::linkNamedShardIsTheShard()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QByteArray text = metalText(u"Fire"_qs);
+    copy.with(text);
+    const QString link = copy.dir->filePath(u"shard"_qs);
+    QVERIFY(QFile::link(copy.shard, link));
+    const auto viaLink = ShardIndex::read(link);
+    const auto direct = ShardIndex::read(copy.shard);
+    QCOMPARE(viaLink->folder(), direct->folder());
+    QCOMPARE(viaLink->fileCount(), direct->fileCount());
+    // The file being saved is inside the shard and does not clash with itself.
+    const QList<Finding> findings = checkScript(QString::fromUtf8(text), viaLink.get(), {link + u"/custom/fire.scp"_qs, {}});
+    QCOMPARE(messages(findings), messages(checkScript(QString::fromUtf8(text), direct.get(),
+                                                      {copy.shard + u"/custom/fire.scp"_qs, {}})));
+    QCOMPARE(ofKind(findings, Finding::Kind::Clash).size(), 0);
+    QCOMPARE(ofKind(findings, Finding::Kind::NotLoaded).size(), 1); // //custom/ is still commented
+    QVERIFY(!findings.first().message.contains(u"outside"));
+    // `generate` through the link writes, as `hook` always did.
+    GenerateRequest r;
+    r.family = u"metal"_qs;
+    r.name = u"Ember"_qs;
+    r.server = Server::SourceX;
+    r.outputFile = link + u"/custom/ember.scp"_qs;
+    r.scripts = link;
+    const GenerateOutcome generated = runGenerate(r);
+    QVERIFY2(generated.exitCode == 0, qPrintable(generated.error));
+    QVERIFY(QFileInfo::exists(copy.shard + u"/custom/ember.scp"_qs));
+    QVERIFY2(!generated.error.contains(u"error:"), qPrintable(generated.error));
+}
+
+void TestShard::folderReachedTwiceAndLatinNames()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("File names as bytes are a Unix matter.");
+#else
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nitems/\r\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\n");
+    QVERIFY(QFile::link(dir.filePath(u"items"_qs), dir.filePath(u"again"_qs)));
+    const QByteArray latin = QFile::encodeName(dir.filePath(u"items"_qs)) + "/lat\xe9in.scp";
+    const int fd = ::open(latin.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "[ITEMDEF i_latin]\r\n", 19), 19);
+    ::close(fd);
+    const auto index = ShardIndex::read(dir.path());
+    QCOMPARE(placesOf(*index, u"i_a"_qs), Places{u"items/a.scp:1"_qs}); // not again/a.scp as well
+    QCOMPARE(placesOf(*index, u"i_latin"_qs), Places{u"items/lat\\xe9in.scp:1"_qs});
+    QCOMPARE(index->problems().size(), 0);
+    QVERIFY(index->definitions(u"i_latin").first().loaded());
+    // `check` of the folder reads it too.
+    CheckRequest request;
+    request.files = {dir.filePath(u"items"_qs)};
+    request.scripts = dir.path();
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\nID=i_nowhere\r\n");
+    // The name is kept as bytes: as a QString it could not be opened.
+    const int again = ::open(latin.constData(), O_WRONLY | O_TRUNC);
+    QCOMPARE(::write(again, "[ITEMDEF i_l]\r\nID=i_gone\r\n", 26), 26);
+    ::close(again);
+    const QString out = QString::fromLocal8Bit(runCheck(request).out);
+    QVERIFY2(out.contains(u"lat\\xe9in.scp:2:4: `i_gone` is defined neither"_qs), qPrintable(out));
+    QVERIFY2(out.contains(u"a.scp:2:4: `i_nowhere`"_qs), qPrintable(out));
+#endif
+}
+
+void TestShard::devicesAndFifosAreRefused()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("Devices and FIFOs are a Unix matter.");
+#else
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\r\nitems/\r\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\r\n");
+    const QString fifo = dir.filePath(u"items/pipe.scp"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    QVERIFY(QFile::link(u"/dev/zero"_qs, dir.filePath(u"items/zero.scp"_qs)));
+    // Each would block or never end if read: run on a thread, so that a
+    // fault shows as a failure rather than a test that never returns.
+    const auto within = [](auto work) {
+        auto done = std::async(std::launch::async, work);
+        const bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!finished)
+            qFatal("still reading after 10 s");
+        return done.get();
+    };
+    const auto index = within([&] { return ShardIndex::read(dir.path()); });
+    QStringList problems;
+    for (const ShardIndex::Problem &p : index->problems())
+        problems.append(p.file + u": "_qs + p.reason);
+    QCOMPARE(problems, (QStringList{"items/pipe.scp: not a regular file", "items/zero.scp: not a regular file"}));
+    QCOMPARE(placesOf(*index, u"i_a"_qs), Places{u"items/a.scp:1"_qs});
+    for (const QString &given : {u"/dev/zero"_qs, fifo}) {
+        CheckRequest request;
+        request.files = {given};
+        const GenerateOutcome outcome = within([&] { return runCheck(request); });
+        QCOMPARE(outcome.exitCode, 1);
+        QCOMPARE(QString::fromLocal8Bit(outcome.out), given + u": cannot be read: not a regular file.\n"_qs);
+    }
+#endif
+}
+
+void TestShard::hookSaysWhatLoadsTooEarly()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    // The stock tables leave custom/ out: the line to enable is named.
+    const QStringList stockNotes = copy.plan({fire}).notes;
+    QVERIFY2(stockNotes.contains(u"The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
+                                 "remove the // from line 154 (//custom/), or nothing hooked here takes effect."_qs),
+             qPrintable(stockNotes.join(u'\n')));
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const Hook::Plan early = copy.plan({fire});
+    const auto said = [](const Hook::Plan &p) {
+        return std::any_of(p.notes.begin(), p.notes.end(), [](const QString &n) {
+            return n.startsWith(u"custom/fire.scp loads before core/regiontypes.scp"_qs)
+                && n.contains(u"Move the [RESOURCES] line 23 of spheretables.scp below line "_qs);
+        });
+    };
+    QVERIFY2(said(early), qPrintable(early.notes.join(u'\n')));
+    // custom/ in its stock place, enabled: nothing to say.
+    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const Hook::Plan late = copy.plan({fire});
+    QVERIFY2(!said(late), qPrintable(late.notes.join(u'\n')));
+}
+
+void TestShard::hookEditsTheMenuTheServerKeeps()
+{
+    if (const QString why = ShardCopy().missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    ShardCopy copy;
+    const QString fire = copy.with(metalText(u"Fire"_qs));
+    // A copy of the stock menu in a file that loads later (custom/ enabled).
+    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
+    tables.replace("\n//custom/", "\ncustom/");
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    const QByteArray legacy = readBytes(copy.shard + u'/' + legacyMenus);
+    const qsizetype at = legacy.indexOf("[SKILLMENU sm_colored_armor]");
+    QVERIFY(at >= 0);
+    const qsizetype end = legacy.indexOf("\n[", at + 1);
+    writeFile(copy.shard + u"/custom/menus.scp"_qs, legacy.mid(at, end < 0 ? -1 : end - at + 1));
+    const Hook::Plan plan = copy.plan({fire});
+    const auto link = std::find_if(plan.changes.begin(), plan.changes.end(),
+                                   [](const Hook::Change &c) { return c.kind == Hook::Change::Kind::Link; });
+    QVERIFY(link != plan.changes.end());
+    QCOMPARE(link->shownFile, u"custom/menus.scp"_qs);
+    QVERIFY2(std::any_of(plan.notes.begin(), plan.notes.end(),
+                         [](const QString &n) {
+                             return n.startsWith(u"[SKILLMENU sm_colored_armor] is defined 2 times"_qs)
+                                 && n.contains(u"in custom/menus.scp, so the link goes there"_qs);
+                         }),
+             qPrintable(plan.notes.join(u'\n')));
+}
+
+void TestShard::watcherIsToldOfChanges()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(u"spheretables.scp"_qs), "[RESOURCES]\nitems/\n");
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_a]\n");
+    QDir().mkpath(dir.filePath(u"items/empty"_qs));
+    ShardWatcher watcher;
+    watcher.setCheckInterval(3600 * 1000); // no looking: only what the system tells
+    watcher.setFolder(dir.path());
+    QTRY_VERIFY(watcher.index());
+    QVERIFY(watcher.isNotified());
+    // A file added in a folder that held no script, one written in place, one removed.
+    writeFile(dir.filePath(u"items/empty/new.scp"_qs), "[ITEMDEF i_new]\n");
+    QTRY_VERIFY(watcher.index()->defines(u"i_new"));
+    writeFile(dir.filePath(u"items/a.scp"_qs), "[ITEMDEF i_changed]\n");
+    QTRY_VERIFY(watcher.index()->defines(u"i_changed"));
+    QVERIFY(QFile::remove(dir.filePath(u"items/empty/new.scp"_qs)));
+    QTRY_VERIFY(!watcher.index()->defines(u"i_new"));
+}
+
+void TestShard::sectionsFromBytesAgreeWithParse()
+{
+    // Every stock file, and the edge cases of headers: read a section at a
+    // time from the bytes, the sections are those of the whole text.
+    QList<QByteArray> texts{
+        QByteArray("\xef\xbb\xbf[ITEMDEF i_a]\r\nNAME=a\r\n  [ ]\r\n[//x\r\n//[ITEMDEF i_no]\r\n\t[ITEMDEF i_b] // c\r\n"
+                   "DEFNAME=i_c\r\n[EOF]\r\n[ITEMDEF i_after]\r\n"),
+        QByteArray("before\n[DEFNAME d]\nx 1\ny 2\n[ITEMDEF i_x"), QByteArray(), QByteArray("\n\n"),
+        QByteArray("[ITEMDEF caf\xe9]\nNAME=Caf\xe9\n")};
+    QDirIterator it(stock, {u"*.scp"_qs}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        texts.append(readBytes(it.next()));
+    const auto described = [](const ScriptParse::Section &s) {
+        QStringList lines;
+        for (const ScriptParse::Line &l : s.lines)
+            lines.append(QString::number(l.line) + u' ' + l.key + u'=' + l.value);
+        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine)}
+               + lines;
+    };
+    for (const QByteArray &bytes : std::as_const(texts)) {
+        const bool utf8 = ScriptParse::isUtf8(bytes);
+        QList<QStringList> whole, pieces;
+        for (const ScriptParse::Section &s : ScriptParse::parse(utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes)))
+            whole.append(described(s));
+        ScriptParse::forEachSection(bytes, utf8, [&](ScriptParse::Section &&s) { pieces.append(described(s)); });
+        QCOMPARE(pieces, whole);
+    }
+}
+
 #include "tst_shard.moc"

@@ -267,7 +267,8 @@ void TestShardWindow::saveAsksFirstListingTheFindings()
     // About the whole file first (the test's folder is outside the shard), then in text order.
     QVERIFY2(lines.at(0).startsWith(u"gold.scp: "_qs) && lines.at(0).contains(u"never loads it"_qs),
              qPrintable(lines.at(0)));
-    QCOMPARE(lines.at(1), u"gold.scp:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
+    QCOMPARE(lines.at(1), u"gold.scp:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this "
+                                 "later one."_qs);
     QCOMPARE(lines.last(), u"and %1 more"_qs.arg(findings.size() - 10));
     if (answer == u"Cancel") {
         QVERIFY(!QFileInfo::exists(target));
@@ -377,7 +378,14 @@ void TestShardWindow::hookIsOfferedForATextSavedIntoTheShard()
     QVERIFY(t.shell.scriptWindow()->save(target).saved);
 
     SeenBox written;
-    answeringModals([&] { t.shell.scriptWindow()->hookIntoShard(); },
+    answeringModals(
+        [&] {
+            t.shell.scriptWindow()->hookIntoShard();
+            // The changes are worked out off the window's thread: busy until the dialog is done.
+            QVERIFY(t.shell.scriptWindow()->isHooking());
+            QVERIFY(!t.shell.scriptWindow()->canHook());
+            QTRY_VERIFY(!t.shell.scriptWindow()->isHooking() && written.shown);
+        },
                     {[](QWidget *modal) {
                          auto *apply = modal->findChild<QPushButton *>(u"cmdApply"_qs);
                          QVERIFY(apply);
@@ -411,7 +419,7 @@ void TestShardWindow::marksComeFromTheShard()
     const FindingMarks::Mark &first = marks.marks().first();
     QCOMPARE(first.kind, Finding::Kind::Clash);
     QCOMPARE(first.place.selectedText(), u"i_ore_gold"_qs);
-    QCOMPARE(first.message, u"`i_ore_gold` is already defined in items/i_provisions_ore.scp:85"_qs);
+    QCOMPARE(first.message, u"`i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this later one."_qs);
 
     // A file named inside the defining file is replaced, not clashed with.
     setName(t, copy.stock + u"/items/i_provisions_ore.scp"_qs);

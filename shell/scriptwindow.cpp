@@ -181,58 +181,11 @@ bool isWildcardName(const QString &name)
 
 } // namespace
 
-// A text document's undo history has no limit, and keeps every text it ever
-// removed: thousands of presses would hold megabytes. The texts set are
-// listed here, oldest first, each with the text it replaced. Each is marked
-// on the document's undo stack by an item of its own that the document
-// deletes when the step goes (undone and then replaced, or cleared), so the
-// list holds exactly the texts the stack holds.
-struct ScriptWindow::History
-{
-    struct Step
-    {
-        QString before; // the document's raw text before, hand edits included
-        QString after;  // and after
-        ScriptForm formBefore = {}, formAfter = {}; // how a save spells each
-    };
-    std::map<quint64, Step> steps;
-    quint64 next = 0;
-    // How a save spells the text now: a step undone or redone brings back
-    // its own.
-    ScriptForm form;
-};
-
-class ScriptWindow::HistoryMark : public QAbstractUndoItem
-{
-public:
-    HistoryMark(std::weak_ptr<History> history, quint64 step)
-        : m_history(std::move(history)), m_step(step)
-    {
-    }
-    ~HistoryMark() override
-    {
-        if (const auto history = m_history.lock())
-            history->steps.erase(m_step);
-    }
-    void undo() override { setForm(&History::Step::formBefore); }
-    void redo() override { setForm(&History::Step::formAfter); }
-
-private:
-    void setForm(ScriptForm History::Step::*which)
-    {
-        if (const auto history = m_history.lock())
-            if (const auto step = history->steps.find(m_step); step != history->steps.end())
-                history->form = step->second.*which;
-    }
-
-    std::weak_ptr<History> m_history;
-    quint64 m_step;
-};
-
 ScriptWindow::ScriptWindow(Shell &shell)
-    : FormWindow(Design::scriptWindowForm()), m_shell(shell), m_history(std::make_shared<History>())
+    : FormWindow(Design::scriptWindowForm()), m_shell(shell)
 {
     auto *script = control<ScriptEdit>(QStringLiteral("txtScript"));
+    m_history = std::make_unique<BoundedUndo>(*script->document(), keptTexts);
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.
@@ -427,67 +380,12 @@ QByteArray ScriptWindow::scriptBytes() const
 void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
     m_highlighter->showNextChangeFromStart();
-    replaceText(text, form);
-    keepRecentTexts();
+    m_setText = m_history->setText(text, form);
     // Like a fresh text: read from the top.
     auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     edit->setTextCursor(QTextCursor(edit->document()));
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();
-}
-
-void ScriptWindow::replaceText(const QString &text, ScriptForm form)
-{
-    // setPlainText() would empty the undo stack; a replacement through a
-    // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
-    // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
-    // shown is what a save writes.
-    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    History::Step step{document->toRawText(), {}, m_history->form, form};
-    m_history->form = form;
-    if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
-        step.before = m_history->steps.rbegin()->second.after; // one copy, shared
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    const quint64 id = m_history->next++;
-    document->appendUndoItem(new HistoryMark(m_history, id));
-    cursor.endEditBlock();
-    step.after = document->toRawText();
-    m_setText = step.after;
-    m_history->steps.emplace(id, std::move(step));
-}
-
-void ScriptWindow::keepRecentTexts()
-{
-    // Let go in batches, so that a press seldom pays for it: one press in
-    // fifty takes about 10 ms more (a hundred armor sets to lay down again).
-    if (m_history->steps.size() <= std::size_t(keptTexts + keptTexts / 2))
-        return;
-    QList<History::Step> kept;
-    for (auto it = std::prev(m_history->steps.end(), keptTexts); it != m_history->steps.end(); ++it)
-        kept.append(it->second);
-
-    // A new plain text empties the undo stack and lets go of all the text
-    // the document kept (turning undo off and on would not: the document
-    // frees removed text only once its buffer is nearly full). The text
-    // before the oldest kept step is the new start.
-    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    document->setPlainText(kept.constFirst().before);
-    m_history->form = kept.constFirst().formBefore;
-    QTextCursor cursor(document);
-    // Then each kept text again as one step; hand edits between two become
-    // one step of their own.
-    for (const History::Step &step : std::as_const(kept)) {
-        if (document->toRawText() != step.before) {
-            cursor.beginEditBlock();
-            cursor.select(QTextCursor::Document);
-            cursor.insertText(step.before);
-            cursor.endEditBlock();
-        }
-        replaceText(step.after, step.formAfter);
-    }
 }
 
 SaveOutcome ScriptWindow::save(const QString &fileName)

@@ -30,10 +30,10 @@ void describe(QWidget *w, const QString &description)
 QString description(int count)
 {
     if (count == 0)
-        return QObject::tr("No findings in the script.");
+        return FindingMarks::tr("No findings in the script.");
     if (count == 1)
-        return QObject::tr("1 finding in the script; F8 goes to it.");
-    return QObject::tr("%1 findings in the script; F8 goes to the next, Shift+F8 to the previous.").arg(count);
+        return FindingMarks::tr("1 finding in the script; F8 goes to it.");
+    return FindingMarks::tr("%1 findings in the script; F8 goes to the next, Shift+F8 to the previous.").arg(count);
 }
 
 } // namespace

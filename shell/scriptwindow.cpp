@@ -12,21 +12,15 @@
 #include "scriptedit.h"
 #include "scripthighlighter.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
-#include <QActionGroup>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
-#include <QStyleOption>
 #include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
@@ -68,113 +62,6 @@ QString shownMessage(const SaveOutcome &outcome, PathBox &box)
     return text;
 }
 
-// Lets the arrow keys stop at a menu's entries that are off, which then say
-// why to a screen reader instead of being passed over.
-class ReachableMenuStyle : public QProxyStyle
-{
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_Menu_AllowActiveAndDisabled)
-            return true;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-    // The style shows no selection on an entry that is off: a frame in the
-    // menu's own text colour marks where the keys are.
-    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                     const QWidget *widget) const override
-    {
-        QProxyStyle::drawControl(element, option, painter, widget);
-        if (element != CE_MenuItem || !(option->state & State_Selected) || (option->state & State_Enabled))
-            return;
-        painter->save();
-        painter->setPen(QPen(option->palette.color(QPalette::Active, QPalette::WindowText), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(1, 0, -2, -1));
-        painter->restore();
-    }
-};
-
-// A menu entry that is one of an exclusive group (the servers) reads to a
-// screen reader as the radio button it is, not as a plain entry.
-class RadioEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
-{
-public:
-    RadioEntryAccessible(QAction *action, QMenu *menu) : m_action(action), m_menu(menu) {}
-
-    static QAccessibleInterface *create(const QString &className, QObject *object)
-    {
-        auto *action = qobject_cast<QAction *>(object);
-        if (className != u"QAction"_qs || !action || !action->isCheckable() || !action->actionGroup()
-            || action->actionGroup()->exclusionPolicy() != QActionGroup::ExclusionPolicy::Exclusive)
-            return nullptr;
-        for (QObject *owner : action->associatedObjects())
-            if (auto *menu = qobject_cast<QMenu *>(owner))
-                return new RadioEntryAccessible(action, menu);
-        return nullptr;
-    }
-
-    bool isValid() const override { return m_action && m_menu; }
-    QObject *object() const override { return m_action; }
-    QWindow *window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_menu); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text t) const override
-    {
-        if (!isValid())
-            return {};
-        if (t == QAccessible::Name)
-            return QString(m_action->text()).remove(u'&');
-        if (t == QAccessible::Accelerator)
-            return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
-        return {};
-    }
-    void setText(QAccessible::Text, const QString &) override {}
-    QRect rect() const override
-    {
-        if (!isValid())
-            return {};
-        const QRect r = m_menu->actionGeometry(m_action);
-        return QRect(m_menu->mapToGlobal(r.topLeft()), r.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::RadioButton; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.checkable = true;
-        s.checked = m_action->isChecked();
-        s.focusable = true;
-        s.focused = m_menu->isVisible() && m_menu->activeAction() == m_action;
-        s.disabled = !m_action->isEnabled();
-        s.invisible = !m_action->isVisible() || !m_menu->isVisible();
-        return s;
-    }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (isValid() && name == pressAction())
-            m_action->activate(QAction::Trigger);
-    }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
-
-private:
-    QPointer<QAction> m_action;
-    QPointer<QMenu> m_menu;
-};
-
 bool isWildcardName(const QString &name)
 {
     return name.isEmpty() || name.contains(u'*') || name.contains(u'?');
@@ -182,58 +69,11 @@ bool isWildcardName(const QString &name)
 
 } // namespace
 
-// A text document's undo history has no limit, and keeps every text it ever
-// removed: thousands of presses would hold megabytes. The texts set are
-// listed here, oldest first, each with the text it replaced. Each is marked
-// on the document's undo stack by an item of its own that the document
-// deletes when the step goes (undone and then replaced, or cleared), so the
-// list holds exactly the texts the stack holds.
-struct ScriptWindow::History
-{
-    struct Step
-    {
-        QString before; // the document's raw text before, hand edits included
-        QString after;  // and after
-        ScriptForm formBefore = {}, formAfter = {}; // how a save spells each
-    };
-    std::map<quint64, Step> steps;
-    quint64 next = 0;
-    // How a save spells the text now: a step undone or redone brings back
-    // its own.
-    ScriptForm form;
-};
-
-class ScriptWindow::HistoryMark : public QAbstractUndoItem
-{
-public:
-    HistoryMark(std::weak_ptr<History> history, quint64 step)
-        : m_history(std::move(history)), m_step(step)
-    {
-    }
-    ~HistoryMark() override
-    {
-        if (const auto history = m_history.lock())
-            history->steps.erase(m_step);
-    }
-    void undo() override { setForm(&History::Step::formBefore); }
-    void redo() override { setForm(&History::Step::formAfter); }
-
-private:
-    void setForm(ScriptForm History::Step::*which)
-    {
-        if (const auto history = m_history.lock())
-            if (const auto step = history->steps.find(m_step); step != history->steps.end())
-                history->form = step->second.*which;
-    }
-
-    std::weak_ptr<History> m_history;
-    quint64 m_step;
-};
-
 ScriptWindow::ScriptWindow(Shell &shell)
-    : FormWindow(Design::scriptWindowForm()), m_shell(shell), m_history(std::make_shared<History>())
+    : FormWindow(Design::scriptWindowForm()), m_shell(shell)
 {
     auto *script = control<ScriptEdit>(QStringLiteral("txtScript"));
+    m_history = std::make_unique<BoundedUndo>(*script->document(), keptTexts);
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.
@@ -294,65 +134,6 @@ void ScriptWindow::updateMarks()
     m_marks->setChecker([index, target](const QString &text) { return checkScript(text, index.get(), target); });
 }
 
-void ScriptWindow::showScriptMenu(const QPoint &at)
-{
-    auto *script = control<QPlainTextEdit>(QStringLiteral("txtScript"));
-    const std::unique_ptr<QMenu> menu(script->createStandardContextMenu(at));
-    menu->setObjectName(QStringLiteral("scriptMenu"));
-    menu->addSeparator();
-    static const bool radioEntries = [] {
-        QAccessible::installFactory(&RadioEntryAccessible::create);
-        return true;
-    }();
-    Q_UNUSED(radioEntries);
-    // The arrow keys stop at entries that are off too, so that a keyboard
-    // user hears which shard is chosen and why the hook is off.
-    auto *reachable = new ReachableMenuStyle;
-    reachable->setParent(menu.get());
-    menu->setStyle(reachable);
-    QAction *open = menu->addAction(tr("Open…"), this, &ScriptWindow::openScript);
-    open->setObjectName(u"actOpen"_qs);
-    open->setShortcut(QKeySequence::Open); // shown; the window's own shortcut takes the key
-    open->setShortcutContext(Qt::WidgetShortcut);
-    menu->addSeparator();
-    QMenu *servers = menu->addMenu(tr("&Server"));
-    servers->setObjectName(QStringLiteral("serverMenu"));
-    auto *group = new QActionGroup(servers);
-    for (const ServerName &name : serverNames) {
-        QAction *choice = servers->addAction(name.title.toString());
-        choice->setCheckable(true);
-        choice->setChecked(name.server == m_shell.server());
-        group->addAction(choice);
-        connect(choice, &QAction::triggered, this, [this, server = name.server] { m_shell.chooseServer(server); });
-    }
-    if (const QString why = settingsNotKept(); !why.isEmpty()) {
-        servers->addSeparator();
-        QAction *note = servers->addAction(tr("The choice holds for this run only: %1.").arg(why));
-        note->setObjectName(u"serverNotKept"_qs);
-        note->setEnabled(false);
-    }
-
-    // The shard the text is checked against, and hooked into.
-    menu->addSeparator();
-    QAction *status = menu->addAction(ShardPrompts::status(m_shell.shard()));
-    status->setObjectName(u"shardStatus"_qs);
-    status->setEnabled(false);
-    QAction *folder = menu->addAction(tr("Shard scripts &folder…"), this, &ScriptWindow::chooseShardFolder);
-    folder->setObjectName(u"actShardFolder"_qs);
-    QAction *none = menu->addAction(tr("&No shard folder"), this, &ScriptWindow::clearShardFolder);
-    none->setObjectName(u"actNoShardFolder"_qs);
-    none->setEnabled(!m_shell.shard().folder().isEmpty());
-    const QString noHook = whyNoHook();
-    QAction *hook = menu->addAction(noHook.isEmpty() ? tr("&Hook into the shard…")
-                                                     : tr("&Hook into the shard… (%1)").arg(noHook),
-                                    this, &ScriptWindow::hookIntoShard);
-    hook->setObjectName(u"actHook"_qs);
-    hook->setEnabled(noHook.isEmpty());
-
-    // Points given for a scroll area are the viewport's.
-    menu->exec(script->viewport()->mapToGlobal(at));
-}
-
 QString ScriptWindow::scriptText() const
 {
     return ScriptText::saved(rawText());
@@ -381,67 +162,12 @@ QString ScriptWindow::rawText() const
 void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
     m_highlighter->showNextChangeFromStart();
-    replaceText(text, form);
-    keepRecentTexts();
+    m_setText = m_history->setText(text, form);
     // Like a fresh text: read from the top.
     auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
     edit->setTextCursor(QTextCursor(edit->document()));
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();
-}
-
-void ScriptWindow::replaceText(const QString &text, ScriptForm form)
-{
-    // setPlainText() would empty the undo stack; a replacement through a
-    // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
-    // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
-    // shown is what a save writes.
-    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    History::Step step{document->toRawText(), {}, m_history->form, form};
-    m_history->form = form;
-    if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
-        step.before = m_history->steps.rbegin()->second.after; // one copy, shared
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
-    const quint64 id = m_history->next++;
-    document->appendUndoItem(new HistoryMark(m_history, id));
-    cursor.endEditBlock();
-    step.after = document->toRawText();
-    m_setText = step.after;
-    m_history->steps.emplace(id, std::move(step));
-}
-
-void ScriptWindow::keepRecentTexts()
-{
-    // Let go in batches, so that a press seldom pays for it: one press in
-    // fifty takes about 10 ms more (a hundred armor sets to lay down again).
-    if (m_history->steps.size() <= std::size_t(keptTexts + keptTexts / 2))
-        return;
-    QList<History::Step> kept;
-    for (auto it = std::prev(m_history->steps.end(), keptTexts); it != m_history->steps.end(); ++it)
-        kept.append(it->second);
-
-    // A new plain text empties the undo stack and lets go of all the text
-    // the document kept (turning undo off and on would not: the document
-    // frees removed text only once its buffer is nearly full). The text
-    // before the oldest kept step is the new start.
-    QTextDocument *document = control<QPlainTextEdit>(QStringLiteral("txtScript"))->document();
-    document->setPlainText(kept.constFirst().before);
-    m_history->form = kept.constFirst().formBefore;
-    QTextCursor cursor(document);
-    // Then each kept text again as one step; hand edits between two become
-    // one step of their own.
-    for (const History::Step &step : std::as_const(kept)) {
-        if (document->toRawText() != step.before) {
-            cursor.beginEditBlock();
-            cursor.select(QTextCursor::Document);
-            cursor.insertText(step.before);
-            cursor.endEditBlock();
-        }
-        replaceText(step.after, step.formAfter);
-    }
 }
 
 SaveOutcome ScriptWindow::save(const QString &fileName)
@@ -482,17 +208,6 @@ QList<Finding> ScriptWindow::findings(const QString &fileName)
                  tr("The shard's scripts folder is still being read; its names were not checked.")}};
     }
     return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName()});
-}
-
-void ScriptWindow::chooseShardFolder()
-{
-    if (const std::optional<QString> folder = ShardPrompts::askFolder(this, m_shell.shard().folder()))
-        m_shell.chooseScriptsFolder(*folder);
-}
-
-void ScriptWindow::clearShardFolder()
-{
-    m_shell.chooseScriptsFolder({});
 }
 
 bool ScriptWindow::canHook()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boundedundo.h"
 #include "shard/findings.h"
 #include "core/scriptfile.h"
 #include "formwindow.h"
@@ -91,13 +92,9 @@ private:
 
     // The document's text as it stands, its line breaks as Qt keeps them.
     QString rawText() const;
-    void replaceText(const QString &text, ScriptForm form);
-    void keepRecentTexts();
 
     Shell &m_shell;
-    struct History;
-    class HistoryMark;
-    std::shared_ptr<History> m_history; // the texts set that the undo stack holds
+    std::unique_ptr<BoundedUndo> m_history; // the texts set that the undo stack holds
     // Files written, or agreed to be replaced, in this run, as they were then.
     QHash<QString, FileStamp> m_known;
     QString m_lastFolder;

@@ -2,6 +2,7 @@
 // redo, and what is shown is what a save writes, whatever line breaks
 // arrived.
 
+#include "heapinuse.h"
 #include "testsupport.h"
 
 #include "shell/scripthighlighter.h"
@@ -9,31 +10,6 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
-
-#if defined(__SANITIZE_ADDRESS__)
-// From the sanitizer's runtime (its header is not installed everywhere).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#elif defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
-namespace {
-
-// The bytes the heap has handed out and not had back: unlike the process's
-// size, this falls when memory is freed, whatever the allocator keeps.
-std::optional<qint64> heapInUse()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#elif defined(__GLIBC__)
-    const struct mallinfo2 m = mallinfo2();
-    return qint64(m.uordblks + m.hblkhd);
-#else
-    return std::nullopt;
-#endif
-}
-
-} // namespace
 
 class TestScriptWindow : public QObject
 {

@@ -18,9 +18,9 @@ start_xvfb() {
 # The visible window with exactly this title, other than NOT_ID: the menu and
 # the editors share a caption, so a switch is only seen once the window that
 # was left is gone.
-window() { # TITLE [NOT_ID]
+window() { # TITLE [NOT_ID]: waits up to 30 s (a first start on a fresh machine builds its font cache)
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "${2:-none}" | head -n 1) || true
         if [ -n "$id" ]; then echo "$id"; return 0; fi
         sleep 0.1

@@ -26,10 +26,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("ShardIndex", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ShardIndex)
+};
 
 const QLatin1StringView tablesName("spheretables.scp");
 
@@ -290,7 +292,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
 {
     std::shared_ptr<ShardIndex> index(new ShardIndex);
     if (folder.isEmpty()) {
-        index->m_error = tr("No scripts folder was given.");
+        index->m_error = Texts::tr("No scripts folder was given.");
         return index;
     }
     index->m_folder = FolderWalk::realPath(folder);

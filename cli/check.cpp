@@ -27,14 +27,9 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(CheckCommand)
 };
 
-QString prefix()
-{
-    return AppInfo::executable() + u" check: "_qs;
-}
-
 CheckCommand refuse(const QString &why)
 {
-    return CheckCommand::refusing(prefix(), why);
+    return CheckCommand::refusing(u"check", why);
 }
 
 } // namespace
@@ -86,7 +81,7 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
     parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files; a folder stands for every .scp file in it."),
                                  Texts::tr("FILE..."));
     if (!parser.parse(arguments))
-        return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 check --help\".").arg(AppInfo::executable()));
+        return refuse(unreadArguments(u"check", parser));
     if (parser.isSet(help))
         return CheckCommand::printing(helpText(parser));
     CheckCommand c;
@@ -102,8 +97,8 @@ GenerateOutcome runCheck(const CheckRequest &request)
 {
     const ShardChoice shard = chooseShard(request.scripts);
     if (!shard.refusal.isEmpty())
-        return {2, {}, prefix() + FieldText::shown(shard.refusal) + u'\n'};
-    QString err = shard.warning.isEmpty() ? QString() : prefix() + FieldText::shown(shard.warning) + u'\n';
+        return {2, {}, commandSays(u"check", shard.refusal)};
+    QString err = shard.warning.isEmpty() ? QString() : commandSays(u"check", shard.warning);
 
     QStringList lines;
     QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once

@@ -140,8 +140,8 @@ QtOptions withoutQtOptions(const QStringList &arguments)
 
 QString weightRefusal(const QString &option, const QString &value)
 {
-    return QCoreApplication::translate("CommandLine", "%1 \"%2\": write a number above 0 and at most %3, with at "
-                                                      "most one decimal, such as 2.0.")
+    return Texts::tr("%1 \"%2\": write a number above 0 and at most %3, with at "
+                     "most one decimal, such as 2.0.")
         .arg(option, value, Hook::weightText(Hook::maxWeightTenths));
 }
 

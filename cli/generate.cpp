@@ -9,6 +9,7 @@
 #include "check.h"
 #include "metal.h"
 #include "hook.h"
+#include "subcommand.h"
 #include "generators/editors.h"
 
 #include <QCoreApplication>
@@ -270,7 +271,8 @@ std::optional<QString> generateScript(const GenerateRequest &request, Server ser
 
 GenerateOutcome runGenerate(const GenerateRequest &request)
 {
-    const QString prefix = AppInfo::executable() + u" generate: "_qs;
+    // One line of what the command says.
+    const auto says = [](const QString &text) { return commandSays(u"generate", text); };
     if (request.list)
         return {0, listing().toLocal8Bit(), {}};
 
@@ -281,29 +283,29 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     if (like)
         shard = chooseShard(request.scripts);
     if (shard && !shard->refusal.isEmpty())
-        return {2, {}, prefix + FieldText::shown(shard->refusal) + u'\n'};
+        return {2, {}, says(shard->refusal)};
 
     QString error, note;
     const std::optional<QString> script = generateScript(request, request.server.value_or(rememberedServer()), &error,
                                                          shard ? shard->index.get() : nullptr, &note);
     if (!script)
-        return {2, {}, prefix + error + u'\n'};
+        return {2, {}, says(error)};
     if (request.hook) {
         if (const QString why = hookRefusal(request.outputFile.value_or(QString()), request.scripts.value_or(QString()));
             !why.isEmpty())
-            return {2, {}, prefix + FieldText::shown(why) + u'\n'};
+            return {2, {}, says(why)};
     }
 
     // What the server would make of the text, before anything is written.
     if (!shard)
         shard = chooseShard(request.scripts);
     if (!shard->refusal.isEmpty())
-        return {2, {}, prefix + FieldText::shown(shard->refusal) + u'\n'};
+        return {2, {}, says(shard->refusal)};
     QString said;
     if (!shard->warning.isEmpty())
-        said += prefix + u"warning: "_qs + FieldText::shown(shard->warning) + u'\n';
+        said += says(u"warning: "_qs + shard->warning);
     if (!note.isEmpty())
-        said += prefix + FieldText::shown(note) + u'\n';
+        said += says(note);
     if (shard->index) {
         const QString target = request.outputFile.value_or(QString());
         const QString shown = target.isEmpty() ? Texts::tr("<standard output>") : QDir::toNativeSeparators(target);
@@ -311,12 +313,12 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
         for (const Finding &f : checkScript(*script, shard->index.get(), {target, request.name.value_or(QString())})) {
             const bool refused = f.kind == Finding::Kind::Clash && !request.allowRedefine;
             clashes |= refused;
-            said += prefix + (refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown) + u'\n';
+            said += says((refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown));
         }
         if (clashes)
-            return {2, {}, said + prefix + Texts::tr("nothing was written: the shard already defines these names, and "
-                                              "the server would replace its own with them. Choose another --name, "
-                                              "or give --allow-redefine to write them anyway.") + u'\n'};
+            return {2, {}, said + says(Texts::tr("nothing was written: the shard already defines these names, and "
+                                                  "the server would replace its own with them. Choose another --name, "
+                                                  "or give --allow-redefine to write them anyway."))};
     }
 
     if (!request.outputFile)
@@ -324,7 +326,7 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     const bool existed = QFileInfo::exists(*request.outputFile);
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
-        return {1, {}, said + prefix + FieldText::shown(saved.message) + u'\n'};
+        return {1, {}, said + says(saved.message)};
     if (request.hook) {
         GenerateOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
@@ -336,13 +338,13 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
             // one file the hook step did not write.
             const QString file = QDir::toNativeSeparators(*request.outputFile);
             if (!existed && QFile::remove(*request.outputFile))
-                hooked.error += prefix + FieldText::shown(Texts::tr("%1 was removed again: it did not exist before, and "
-                                                             "nothing of it is hooked.").arg(file)) + u'\n';
+                hooked.error += says(Texts::tr("%1 was removed again: it did not exist before, and "
+                                               "nothing of it is hooked.").arg(file));
             else
-                hooked.error += prefix + FieldText::shown(existed ? Texts::tr("%1 keeps the new script: its old text was "
-                                                                       "replaced before the hook step.").arg(file)
-                                                                  : Texts::tr("%1 keeps the new script: it could not be "
-                                                                       "removed.").arg(file)) + u'\n';
+                hooked.error += says(existed ? Texts::tr("%1 keeps the new script: its old text was "
+                                                         "replaced before the hook step.").arg(file)
+                                                    : Texts::tr("%1 keeps the new script: it could not be "
+                                                                "removed.").arg(file));
         }
         return hooked;
     }

@@ -21,21 +21,15 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(HookCommand)
 };
 
-QString prefix()
-{
-    return AppInfo::executable() + u" hook: "_qs;
-}
-
-// One line of what the command says: a name given to it may hold a line
-// break or a control character, written out rather than echoed.
+// One line of what the command says.
 QString said(const QString &text)
 {
-    return prefix() + FieldText::shown(text) + u'\n';
+    return commandSays(u"hook", text);
 }
 
 HookCommand refuse(const QString &why)
 {
-    return HookCommand::refusing(prefix(), why);
+    return HookCommand::refusing(u"hook", why);
 }
 
 } // namespace
@@ -60,7 +54,7 @@ HookCommand parseHookCommand(const QStringList &arguments)
     parser.addPositionalArgument(u"hook"_qs, Texts::tr("The command."), u"hook"_qs);
     parser.addPositionalArgument(u"files"_qs, Texts::tr("The script files, saved into the scripts folder."), Texts::tr("FILE..."));
     if (!parser.parse(arguments))
-        return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 hook --help\".").arg(AppInfo::executable()));
+        return refuse(unreadArguments(u"hook", parser));
     if (parser.isSet(help))
         return HookCommand::printing(helpText(parser));
 

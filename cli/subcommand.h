@@ -1,12 +1,21 @@
 #pragma once
 
-// What a command with options of its own (`kestrith hook`, `kestrith check`)
-// makes of its arguments: run with its request, print its help, or refuse
-// with one line that says why.
-
-#include "core/fieldtext.h"
+// What a command says on standard error, and what a command with options of
+// its own (`kestrith hook`, `kestrith check`) makes of its arguments: run with
+// its request, print its help, or refuse with one line that says why.
 
 #include <QString>
+#include <QStringView>
+
+class QCommandLineParser;
+
+// One line of what `kestrith <command>` says: "kestrith hook: text", ending in
+// a line break. A line break or control character in the text (a name it
+// echoes) is written out, never passed on.
+QString commandSays(QStringView command, const QString &text);
+
+// Why the command's parser could not read its arguments, and where to look.
+QString unreadArguments(QStringView command, const QCommandLineParser &parser);
 
 template<typename Request>
 struct Subcommand
@@ -17,10 +26,8 @@ struct Subcommand
     Request request = {};
 
     static Subcommand printing(const QString &help) { return {Action::Print, help}; }
-    // why written out (a line break or control character in a name it
-    // echoes is shown, not passed on), after the command's own prefix.
-    static Subcommand refusing(const QString &prefix, const QString &why)
+    static Subcommand refusing(QStringView command, const QString &why)
     {
-        return {Action::Refuse, prefix + FieldText::shown(why) + u'\n'};
+        return {Action::Refuse, commandSays(command, why)};
     }
 };

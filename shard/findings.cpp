@@ -21,10 +21,12 @@ namespace {
 using ScriptParse::Line;
 using ScriptParse::Section;
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("Findings", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Findings)
+};
 
 bool isKey(const Line &l, QLatin1StringView key)
 {
@@ -149,7 +151,7 @@ public:
         if (!m_target.typedName.isEmpty() && !ScriptName::givesName(m_target.typedName)) {
             const auto [line, column, length] = firstHeader.value_or(std::tuple<int, int, int>{0, 0, 0});
             add(Finding::Kind::Misread, line, column, length,
-                tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(m_target.typedName));
+                Texts::tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(m_target.typedName));
         }
         index = 0;
         forEach([&](const Section &s) { section(s, index++); });
@@ -176,10 +178,10 @@ private:
             return;
         }
         for (const ShardIndex::Problem &p : m_index->problems())
-            add(Finding::Kind::Note, 0, 0, 0, tr("The shard's %1 could not be read: %2.").arg(p.file, p.reason));
+            add(Finding::Kind::Note, 0, 0, 0, Texts::tr("The shard's %1 could not be read: %2.").arg(p.file, p.reason));
         if (!m_index->hasTables()) {
             add(Finding::Kind::Note, 0, 0, 0,
-                tr("The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."));
+                Texts::tr("The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."));
         } else if (!m_target.path.isEmpty() && m_targetOrder < 0) {
             add(Finding::Kind::NotLoaded, 0, 0, 0, notLoaded());
         }
@@ -189,19 +191,19 @@ private:
     {
         const QString entry = m_index->entryToLoad(m_target.path);
         if (entry.isEmpty())
-            return tr("%1 is outside the shard's scripts folder, so the server never loads it.")
+            return Texts::tr("%1 is outside the shard's scripts folder, so the server never loads it.")
                 .arg(QDir::toNativeSeparators(m_target.path));
         if (const QString other = m_index->loadedInstead(m_target.path); !other.isEmpty())
-            return tr("The server does not load %1: %2 has the same file name and loads first, and the server "
+            return Texts::tr("The server does not load %1: %2 has the same file name and loads first, and the server "
                       "takes the two for one file. Rename one of them.")
                 .arg(m_targetInShard, other);
         if (const ShardIndex::Resource r = m_index->commentedEntryFor(m_target.path); r.line > 0)
-            return tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from line %2 "
+            return Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from line %2 "
                       "(//%3).")
                 .arg(m_targetInShard)
                 .arg(r.line)
                 .arg(r.entry);
-        return tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp.")
+        return Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp.")
             .arg(m_targetInShard, entry);
     }
 
@@ -272,7 +274,7 @@ private:
         if (const auto first = m_firstInText.constFind(n.key); first != m_firstInText.constEnd() && first->line != n.line
             && (first->section != sectionIndex || s.definesPerLine()) && !together(first->source, source)) {
             add(Finding::Kind::Clash, n.line, n.column, n.name.size(),
-                tr("`%1` is already defined at line %2 of this file: the server keeps this later one.")
+                Texts::tr("`%1` is already defined at line %2 of this file: the server keeps this later one.")
                     .arg(n.name)
                     .arg(first->line));
             return true;
@@ -298,13 +300,13 @@ private:
         std::stable_sort(places.begin(), places.end(), [](const ShardIndex::Place &a, const ShardIndex::Place &b) {
             return loadsBefore(a, b);
         });
-        const QString more = places.size() > 1 ? tr(" (and %1 more)").arg(places.size() - 1) : QString();
+        const QString more = places.size() > 1 ? Texts::tr(" (and %1 more)").arg(places.size() - 1) : QString();
         QString message;
         if (loadsAfterTarget(places.last()))
-            message = tr("`%1` is defined again in %2%3, which loads later: the server keeps that one.")
+            message = Texts::tr("`%1` is defined again in %2%3, which loads later: the server keeps that one.")
                           .arg(n.name, places.last().toString(), more);
         else
-            message = tr("`%1` is already defined in %2%3: the server keeps this later one.")
+            message = Texts::tr("`%1` is already defined in %2%3: the server keeps this later one.")
                           .arg(n.name, places.first().toString(), more);
         add(Finding::Kind::Clash, n.line, n.column, n.name.size(), message);
         return true;
@@ -329,7 +331,7 @@ private:
         if (!first || first->order < m_targetOrder)
             return;
         add(Finding::Kind::Unknown, l.line, column, word.size(),
-            tr("`%1` is used before it is defined: %2 loads after this file, so the server reports "
+            Texts::tr("`%1` is used before it is defined: %2 loads after this file, so the server reports "
                "Undefined symbol '%1'. List this file after it in [RESOURCES].")
                 .arg(word, first->toString()));
     }
@@ -347,10 +349,10 @@ private:
             return;
         if (!places.isEmpty())
             add(Finding::Kind::Unknown, l.line, l.valueColumn + word.at, word.text.size(),
-                tr("`%1` is defined in %2, which the server does not load.").arg(word.text, places.first().toString()));
+                Texts::tr("`%1` is defined in %2, which the server does not load.").arg(word.text, places.first().toString()));
         else
             add(Finding::Kind::Unknown, l.line, l.valueColumn + word.at, word.text.size(),
-                tr("`%1` is defined neither in the shard nor in this text.").arg(word.text));
+                Texts::tr("`%1` is defined neither in the shard nor in this text.").arg(word.text));
     }
 
     // An entry of a list such as RESOURCES or SKILLMAKE: an amount and a
@@ -401,10 +403,10 @@ private:
                 return;
             const QString readAs = QString::number(tenths / 10) + u'.' + QString::number(tenths % 10);
             message = n.contains(u'.')
-                ? tr("The skill %1 is read as %2: write a number from 0 to 6553.5 with at most one decimal.").arg(n, readAs)
-                : tr("The skill %1 is read as %2: the server reads a skill's digits as tenths. Write %1.0.").arg(n, readAs);
+                ? Texts::tr("The skill %1 is read as %2: write a number from 0 to 6553.5 with at most one decimal.").arg(n, readAs)
+                : Texts::tr("The skill %1 is read as %2: the server reads a skill's digits as tenths. Write %1.0.").arg(n, readAs);
         } else {
-            message = tr("The skill %1 is not a number from 0 to 6553.5 with at most one decimal.").arg(n);
+            message = Texts::tr("The skill %1 is not a number from 0 to 6553.5 with at most one decimal.").arg(n);
         }
         add(Finding::Kind::Misread, l.line, l.valueColumn + number.at, number.text.size(), message);
     }
@@ -418,7 +420,7 @@ private:
         const QString written = QStringView(l.value).mid(at, length).toString();
         if (a && b && *a > *b)
             add(Finding::Kind::Misread, l.line, l.valueColumn + at, length,
-                tr("The range %1 starts above its end: the server does not swap the two here; write the lower "
+                Texts::tr("The range %1 starts above its end: the server does not swap the two here; write the lower "
                    "number first.").arg(written));
     }
 
@@ -484,7 +486,7 @@ private:
                     used(l, c); // a hue's name, such as color_o_gold
                 else if (!isExpression(c.text) && !numberValue(c.text))
                     add(Finding::Kind::Misread, l.line, l.valueColumn + c.at, c.text.size(),
-                        tr("The colour %1 is not a number: a hue is written in hex with a leading 0 (0%1 for hex "
+                        Texts::tr("The colour %1 is not a number: a hue is written in hex with a leading 0 (0%1 for hex "
                            "%1) or in decimal.").arg(c.text));
             }
             const bool orderKept = isKey(l, QLatin1StringView("DAM")) || isKey(l, QLatin1StringView("ARMOR"))

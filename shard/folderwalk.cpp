@@ -25,10 +25,12 @@ namespace FolderWalk {
 
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("ShardIndex", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ShardIndex)
+};
 
 bool isScript(const QByteArray &name)
 {
@@ -37,7 +39,7 @@ bool isScript(const QByteArray &name)
 
 QString tooMany(const QString &root, int maxEntries)
 {
-    return tr("The folder %1 holds more than %2 files and folders: it is not a shard's scripts "
+    return Texts::tr("The folder %1 holds more than %2 files and folders: it is not a shard's scripts "
               "folder. Choose the folder that holds spheretables.scp.")
         .arg(QDir::toNativeSeparators(root))
         .arg(maxEntries);
@@ -82,11 +84,11 @@ QString folderProblem(const QString &folder)
 {
     const QFileInfo top(folder);
     if (!top.exists())
-        return tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+        return Texts::tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
     if (!top.isDir())
-        return tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(folder));
+        return Texts::tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(folder));
     if (!top.isReadable() || !top.isExecutable())
-        return tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(folder));
+        return Texts::tr("The folder %1 cannot be read (permission denied).").arg(QDir::toNativeSeparators(folder));
     return {};
 }
 
@@ -143,7 +145,7 @@ Listing scripts(const QString &root, int maxEntries)
         if (dir)
             l.folders.append(shownName(rel));
         if (!dir) {
-            l.problems.append({shownName(rel), tr("the folder cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))});
+            l.problems.append({shownName(rel), Texts::tr("the folder cannot be read (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)))});
             continue;
         }
         const int at = ::dirfd(dir); // names looked up in the folder itself, not by their whole path
@@ -164,13 +166,13 @@ Listing scripts(const QString &root, int maxEntries)
             if (::fstatat(at, n, &st, 0) != 0) {
                 struct stat link;
                 if (script && ::fstatat(at, n, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode))
-                    l.problems.append({shownName(path), tr("the link leads to nothing")});
+                    l.problems.append({shownName(path), Texts::tr("the link leads to nothing")});
                 continue;
             }
             if (S_ISDIR(st.st_mode)) {
                 struct stat link;
                 if (::faccessat(at, n, R_OK | X_OK, 0) != 0)
-                    l.problems.append({shownName(path) + u'/', tr("the folder cannot be read (permission denied)")});
+                    l.problems.append({shownName(path) + u'/', Texts::tr("the folder cannot be read (permission denied)")});
                 else if (e->d_type == DT_LNK
                          || (e->d_type == DT_UNKNOWN && ::fstatat(at, n, &link, AT_SYMLINK_NOFOLLOW) == 0
                              && S_ISLNK(link.st_mode)))
@@ -182,7 +184,7 @@ Listing scripts(const QString &root, int maxEntries)
             if (!isScript(name))
                 continue;
             if (!S_ISREG(st.st_mode)) {
-                l.problems.append({shownName(path), tr("not a regular file")});
+                l.problems.append({shownName(path), Texts::tr("not a regular file")});
                 continue;
             }
             l.files.append({shownName(path), path, qint64(st.st_size), nanoseconds(st)});
@@ -197,7 +199,7 @@ QString notRegular(const QByteArray &path)
 {
     struct stat st;
     if (::stat(path.constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
-        return tr("not a regular file");
+        return Texts::tr("not a regular file");
     return {};
 }
 
@@ -214,7 +216,7 @@ void readRegular(const QByteArray &path, Read &r)
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        r.error = S_ISDIR(st.st_mode) ? tr("a folder, not a file") : tr("not a regular file");
+        r.error = S_ISDIR(st.st_mode) ? Texts::tr("a folder, not a file") : Texts::tr("not a regular file");
         ::close(fd);
         r.bytes.clear();
         return;
@@ -264,7 +266,7 @@ Listing scripts(const QString &root, int maxEntries)
             if (fi.isDir()) {
                 const QString real = fi.canonicalFilePath();
                 if (!fi.isReadable() || !fi.isExecutable())
-                    l.problems.append({path + u'/', tr("the folder cannot be read (permission denied)")});
+                    l.problems.append({path + u'/', Texts::tr("the folder cannot be read (permission denied)")});
                 else if (!seen.contains(real)) {
                     seen.insert(real);
                     pending.append(path + u'/');
@@ -274,9 +276,9 @@ Listing scripts(const QString &root, int maxEntries)
             if (!fi.fileName().endsWith(u".scp", Qt::CaseInsensitive))
                 continue;
             if (fi.isSymLink() && !fi.exists())
-                l.problems.append({path, tr("the link leads to nothing")});
+                l.problems.append({path, Texts::tr("the link leads to nothing")});
             else if (!fi.isFile())
-                l.problems.append({path, tr("not a regular file")});
+                l.problems.append({path, Texts::tr("not a regular file")});
             else
                 l.files.append({path, QFile::encodeName(path), fi.size(),
                                 fi.lastModified().toMSecsSinceEpoch() * 1000000});
@@ -289,7 +291,7 @@ Listing scripts(const QString &root, int maxEntries)
 QString notRegular(const QByteArray &path)
 {
     const QFileInfo fi(QFile::decodeName(path));
-    return fi.exists() && !fi.isFile() && !fi.isDir() ? tr("not a regular file") : QString();
+    return fi.exists() && !fi.isFile() && !fi.isDir() ? Texts::tr("not a regular file") : QString();
 }
 
 void readRegular(const QByteArray &path, Read &r)

@@ -1,6 +1,7 @@
 #include "shardindex.h"
 
 #include "scriptparse.h"
+#include "shardscan.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -16,20 +17,14 @@
 #include <cstring>
 #include <numeric>
 
-// The scanner reads each file's bytes as they are, without decoding them: a
-// shard's names are ASCII, its files come in every encoding, and building a
-// string per line would cost many times the reading. It must agree with
-// ScriptParse on what a name is (the tests compare the two): sections start
-// at a '[' that begins a line (after blanks), "//" ends a line, [EOF] ends a
-// file, and the names are the header's second word, DEFNAME=/DEFNAME2= values
-// and the first word of each line of [DEFNAME], [TYPEDEFS] and [RESDEFNAME].
-
 namespace {
 
-QString tr(const char *text)
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
 {
-    return QCoreApplication::translate("ShardIndex", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ShardIndex)
+};
 
 const QLatin1StringView tablesName("spheretables.scp");
 
@@ -37,249 +32,7 @@ const QLatin1StringView tablesName("spheretables.scp");
 // pack holds under a thousand), and walking on would keep the user waiting.
 constexpr int maxEntries = 200000;
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-char lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
-}
-
-bool sameWord(const char *p, qsizetype n, const char *lowerWord)
-{
-    const qsizetype len = qsizetype(std::strlen(lowerWord));
-    if (n != len)
-        return false;
-    for (qsizetype i = 0; i < n; ++i)
-        if (lower(p[i]) != lowerWord[i])
-            return false;
-    return true;
-}
-
-// The end of a line's text: its "//" comment cut off.
-const char *commentStart(const char *p, const char *end)
-{
-    for (;;) {
-        const char *slash = static_cast<const char *>(std::memchr(p, '/', size_t(end - p)));
-        if (!slash || slash + 1 >= end)
-            return end;
-        if (slash[1] == '/')
-            return slash;
-        p = slash + 1;
-    }
-}
-
-// The end of a word: a blank, '=', "//" or the end of the line.
-const char *wordEnd(const char *p, const char *end)
-{
-    while (p < end && !isBlank(*p) && *p != '=' && !(*p == '/' && p + 1 < end && p[1] == '/'))
-        ++p;
-    return p;
-}
-
 } // namespace
-
-// What one file gives, made on a worker thread.
-struct ParsedFile
-{
-    struct Name
-    {
-        size_t hash;
-        qsizetype offset; // into bytes
-        int length;
-        int line;
-        ShardIndex::Source source;
-    };
-    QByteArray bytes; // the names, lower-cased, one after another
-    QList<Name> names;
-    QList<ShardIndex::Header> headers;
-    QList<ShardIndex::Resource> resources;
-    QString error; // why it could not be read
-
-    void addName(const char *p, qsizetype n, int line, ShardIndex::Source source)
-    {
-        const qsizetype offset = bytes.size();
-        bytes.resize(offset + n);
-        char *to = bytes.data() + offset;
-        for (qsizetype i = 0; i < n; ++i)
-            to[i] = lower(p[i]);
-        names.append({qHashBits(to, size_t(n), 0), offset, int(n), line, source});
-    }
-
-    // A number is one among its kind's numbers: "itemdef 19b7", as
-    // ScriptParse::nameKey writes it.
-    void addNumber(const char *kind, qsizetype kindLength, const char *p, qsizetype n, int line,
-                   ShardIndex::Source source)
-    {
-        if (n > 1 && (p[1] == 'x' || p[1] == 'X')) {
-            p += 2;
-            n -= 2;
-        }
-        while (n > 1 && *p == '0') {
-            ++p;
-            --n;
-        }
-        char key[64];
-        if (kindLength + 1 + n > qsizetype(sizeof key))
-            return; // no id is that long
-        std::memcpy(key, kind, size_t(kindLength));
-        key[kindLength] = ' ';
-        std::memcpy(key + kindLength + 1, p, size_t(n));
-        addName(key, kindLength + 1 + n, line, source);
-    }
-};
-
-struct ShardReader
-{
-    static void parse(const char *p, const char *end, const QString &file, bool tables, ParsedFile &out,
-                      QList<ShardIndex::Resource> *commented)
-    {
-        if (end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-            p += 3;
-        enum class Mode { None, Normal, PerLine, Comment, Resources } mode = Mode::None;
-        QString lastKind; // shared by consecutive headers of one kind
-        ShardIndex::Source perLineSource = ShardIndex::Source::Line;
-        int line = 0;
-        for (; p < end; ++line) {
-            const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-            if (!lineEnd)
-                lineEnd = end;
-            const char *q = p;
-            p = lineEnd + 1;
-            while (q < lineEnd && isBlank(*q))
-                ++q;
-            if (q == lineEnd)
-                continue;
-            if (*q == '/' && q + 1 < lineEnd && q[1] == '/') {
-                if (mode == Mode::Resources && commented) {
-                    // "//custom/": the entry it would be, its own comment cut off.
-                    const char *from = q + 2;
-                    while (from < lineEnd && isBlank(*from))
-                        ++from;
-                    const char *e = commentStart(from, lineEnd);
-                    while (e > from && isBlank(e[-1]))
-                        --e;
-                    if (e > from)
-                        commented->append({QString::fromUtf8(from, e - from), line + 1});
-                }
-                continue;
-            }
-
-            if (*q == '[') {
-                const char *textEnd = commentStart(q, lineEnd);
-                const char *close = static_cast<const char *>(std::memchr(q, ']', size_t(textEnd - q)));
-                if (!close)
-                    close = textEnd;
-                std::pair<const char *, qsizetype> words[3];
-                int count = 0;
-                QStringList args;
-                for (const char *w = q + 1;;) {
-                    while (w < close && isBlank(*w))
-                        ++w;
-                    if (w == close)
-                        break;
-                    const char *e = w;
-                    while (e < close && !isBlank(*e))
-                        ++e;
-                    if (count < 2)
-                        words[count++] = {w, e - w};
-                    else
-                        args.append(QString::fromLatin1(w, e - w)), ++count;
-                    w = e;
-                }
-                if (count == 0)
-                    continue;
-                const auto [kind, kindLength] = words[0];
-                if (sameWord(kind, kindLength, "eof"))
-                    return;
-                const bool perLine = sameWord(kind, kindLength, "defname") || sameWord(kind, kindLength, "typedefs")
-                    || sameWord(kind, kindLength, "resdefname");
-                if (sameWord(kind, kindLength, "comment"))
-                    mode = Mode::Comment;
-                else if (perLine)
-                    mode = Mode::PerLine;
-                else if (tables && sameWord(kind, kindLength, "resources"))
-                    mode = Mode::Resources;
-                else
-                    mode = Mode::Normal;
-                perLineSource = sameWord(kind, kindLength, "typedefs") ? ShardIndex::Source::Typedefs
-                                                                      : ShardIndex::Source::Line;
-                if (mode == Mode::Normal && count > 1 && ScriptParse::headerDefinesName(QLatin1StringView(kind, kindLength), count > 2)) {
-                    const auto [name, nameLength] = words[1];
-                    const ShardIndex::Source source = sameWord(kind, kindLength, "typedef")
-                        ? ShardIndex::Source::Typedef
-                        : sameWord(kind, kindLength, "regiontype") ? ShardIndex::Source::RegionType
-                                                                   : ShardIndex::Source::Header;
-                    if (*name >= '0' && *name <= '9') {
-                        char kindLower[32];
-                        const qsizetype k = std::min<qsizetype>(kindLength, sizeof kindLower);
-                        for (qsizetype i = 0; i < k; ++i)
-                            kindLower[i] = lower(kind[i]);
-                        out.addNumber(kindLower, k, name, nameLength, line + 1, source);
-                    } else {
-                        out.addName(name, nameLength, line + 1, source);
-                    }
-                }
-                const bool many = sameWord(kind, kindLength, "itemdef") || sameWord(kind, kindLength, "chardef")
-                    || sameWord(kind, kindLength, "areadef") || sameWord(kind, kindLength, "roomdef")
-                    || sameWord(kind, kindLength, "multidef") || sameWord(kind, kindLength, "book")
-                    || sameWord(kind, kindLength, "template") || mode == Mode::Comment;
-                if (!many) {
-                    if (lastKind.size() != kindLength || lastKind != QLatin1StringView(kind, kindLength))
-                        lastKind = QString::fromLatin1(kind, kindLength);
-                    ShardIndex::Header h;
-                    h.kind = lastKind;
-                    if (count > 1)
-                        h.name = QString::fromLatin1(words[1].first, words[1].second);
-                    h.args = std::move(args);
-                    h.place = {file, line + 1};
-                    out.headers.append(std::move(h));
-                }
-                continue;
-            }
-
-            switch (mode) {
-            case Mode::None:
-            case Mode::Comment:
-                break;
-            case Mode::PerLine:
-                if (const char *e = wordEnd(q, lineEnd); e > q)
-                    out.addName(q, e - q, line + 1, perLineSource);
-                break;
-            case Mode::Normal: {
-                if (*q != 'd' && *q != 'D')
-                    break;
-                const char *keyEnd = wordEnd(q, lineEnd);
-                if (!sameWord(q, keyEnd - q, "defname") && !sameWord(q, keyEnd - q, "defname2"))
-                    break;
-                const char *v = keyEnd;
-                while (v < lineEnd && isBlank(*v))
-                    ++v;
-                if (v < lineEnd && *v == '=')
-                    ++v;
-                while (v < lineEnd && isBlank(*v))
-                    ++v;
-                const char *textEnd = commentStart(v, lineEnd);
-                const char *e = v;
-                while (e < textEnd && !isBlank(*e))
-                    ++e;
-                if (e > v)
-                    out.addName(v, e - v, line + 1, ShardIndex::Source::Key);
-                break;
-            }
-            case Mode::Resources: {
-                const char *e = commentStart(q, lineEnd);
-                while (e > q && isBlank(e[-1]))
-                    --e;
-                out.resources.append({QString::fromUtf8(q, e - q), line + 1});
-                break;
-            }
-            }
-        }
-    }
-};
 
 QString ShardIndex::folderProblem(const QString &folder)
 {
@@ -290,7 +43,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
 {
     std::shared_ptr<ShardIndex> index(new ShardIndex);
     if (folder.isEmpty()) {
-        index->m_error = tr("No scripts folder was given.");
+        index->m_error = Texts::tr("No scripts folder was given.");
         return index;
     }
     index->m_folder = FolderWalk::realPath(folder);
@@ -461,7 +214,7 @@ QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
         const char16_t c = name[i].unicode();
         if (c > 0xff)
             return {}; // the files' bytes are read as Latin-1: no name holds it
-        key[i] = lower(char(c));
+        key[i] = ShardScan::lower(char(c));
     }
     QList<Place> places;
     if (const NameEntry *entry = findEntry(key, qHashBits(key.constData(), size_t(key.size()), 0)))

@@ -3,6 +3,8 @@
 // process without a display (exit status, standard output's bytes, -o);
 // the findings against the stock Source-X pack before generate writes, and
 // `kestrith check`.
+// One file, long: the options and the three commands share its helpers that
+// run kestrith in-process and as a real process, and its tables of invocations.
 
 #include "cli/commandline.h"
 #include "cli/metal.h"

@@ -1,5 +1,7 @@
 // Hooking a metal into a copy of the stock Source-X pack: what is proposed,
 // what is written (and nothing else), a second hook, and writes that fail.
+// One file, long: every case works on the same copied pack and reads the
+// same changes, and a case split from its fixture would be harder to follow.
 
 #include "cli/commandline.h"
 #include "cli/generate.h"

@@ -1,6 +1,8 @@
 // Saving from the script window: exactly the shown text, the success box only
 // once the file is complete, and every failure reported without touching the
 // window or the file that was there.
+// One file, long: every case is one save, from the window or from saveScript,
+// and the table of targets keeps each row beside the set-up function it names.
 
 #include "testfiles.h"
 #include "testsupport.h"

@@ -1,6 +1,8 @@
 // The shard's scripts folder without a window: reading a script's sections,
 // the index of a folder (the stock Source-X pack, and small folders that show
 // one fault each), the watcher, and the findings on a text.
+// One file, long: the index, the load rules and the findings are tested on the
+// same stock pack and small fixtures, each case beside the rule it shows.
 
 #include "cli/check.h"
 #include "cli/generate.h"

@@ -1,0 +1,29 @@
+#include "subcommand.h"
+
+#include "core/appinfo.h"
+#include "core/fieldtext.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace {
+
+// What this file says to the user, under the context its translations
+// are kept by.
+struct Texts
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+};
+
+} // namespace
+
+QString commandSays(QStringView command, const QString &text)
+{
+    return AppInfo::executable() + u' ' + command.toString() + u": "_qs + FieldText::shown(text) + u'\n';
+}
+
+QString unreadArguments(QStringView command, const QCommandLineParser &parser)
+{
+    return parser.errorText() + u' '
+           + Texts::tr("Try \"%1 %2 --help\".").arg(AppInfo::executable(), command.toString());
+}

@@ -105,17 +105,6 @@ QStringList valuesOf(const ScriptParse::Section &section, QStringView key)
     return values;
 }
 
-QStringList resourceNames(QStringView list)
-{
-    QStringList names;
-    for (QStringView part : list.split(u',')) {
-        const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
-        if (!words.isEmpty())
-            names.append(words.last().trimmed().toString());
-    }
-    return names;
-}
-
 std::optional<double> blacksmithingSkill(const ScriptParse::Section &item)
 {
     for (QStringView part : QStringView(valueOf(item, u"skillmake")).split(u',')) {

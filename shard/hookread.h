@@ -6,6 +6,7 @@
 // sit in the crafting window. Internal to the hook (hook.cpp, hookwrite.cpp);
 // hook.h is its interface.
 
+#include "blacksmithing.h"
 #include "scriptparse.h"
 
 #include <QByteArray>
@@ -106,9 +107,9 @@ std::optional<Script> readScript(const QString &file, const QString &shown, QStr
 QString valueOf(const ScriptParse::Section &section, QStringView key);
 QStringList valuesOf(const ScriptParse::Section &section, QStringView key);
 
-// The item names of a resource list: "10  i_ingot_fire, 2 i_log" names
-// i_ingot_fire and i_log; "2.0 mr_gold" names mr_gold.
-QStringList resourceNames(QStringView list);
+// The item names of a resource list ("2.0 mr_gold" names mr_gold), read as
+// the blacksmithing materials read theirs.
+using Blacksmithing::resourceNames;
 
 // The blacksmithing skill an item asks for, if it is blacksmith-made.
 std::optional<double> blacksmithingSkill(const ScriptParse::Section &item);

@@ -59,6 +59,14 @@ void readSections(Script &s, bool keepAll)
 
 } // namespace
 
+QByteArray lineEndOf(QByteArrayView bytes)
+{
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline < 0)
+        return "\r\n";
+    return newline > 0 && bytes.at(newline - 1) == '\r' ? "\r\n" : "\n";
+}
+
 std::optional<Script> readScript(const QString &file, const QString &shown, QString *error, bool keepAll)
 {
     FolderWalk::Read read = FolderWalk::readRegular(QFile::encodeName(file));
@@ -71,10 +79,6 @@ std::optional<Script> readScript(const QString &file, const QString &shown, QStr
     s.shown = shown;
     s.bytes = std::move(read.bytes);
     s.utf8 = ScriptParse::isUtf8(s.bytes);
-    const qsizetype newline = s.bytes.indexOf('\n');
-    s.eol = newline > 0 && s.bytes.at(newline - 1) == '\r' ? QByteArray("\r\n")
-          : newline >= 0                                    ? QByteArray("\n")
-                                                            : QByteArray("\r\n"); // as Kestrith writes
     if (!s.bytes.isEmpty()) {
         s.marks.append(0);
         s.lines = 1;

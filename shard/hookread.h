@@ -59,7 +59,6 @@ struct Script
     QString shown; // relative to the shard's folder
     QByteArray bytes;
     bool utf8 = true;
-    QByteArray eol;
     // Where every 1024th line starts in bytes, and how many lines there
     // are: a line is found and decoded when asked for, so that a large
     // script costs little more than its bytes.
@@ -93,7 +92,6 @@ struct Script
         return utf8 ? QString::fromUtf8(bytes.constData() + from, to - from)
                     : QString::fromLatin1(bytes.constData() + from, to - from);
     }
-    QByteArray encode(const QString &text) const { return utf8 ? text.toUtf8() : text.toLatin1(); }
     bool blankLine(int line) const { return line < 1 || line > lineCount() || this->line(line - 1).trimmed().isEmpty(); }
     // The place where appended sections go: the end, or before [EOF], after
     // which the server reads nothing.
@@ -102,6 +100,10 @@ struct Script
 
 // Reads a script from disk. A hooked file (keepAll false) keeps only the
 // sections the hook reads; a shard file keeps every one.
+// The line end a file's new lines take: that of its first line, else CR LF
+// (as Kestrith writes).
+QByteArray lineEndOf(QByteArrayView bytes);
+
 std::optional<Script> readScript(const QString &file, const QString &shown, QString *error, bool keepAll = true);
 
 QString valueOf(const ScriptParse::Section &section, QStringView key);

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <map>
@@ -40,13 +39,9 @@ QList<FileEdit> editsOf(const Plan &plan)
             e.file = c.file;
             e.shown = c.shownFile;
             e.old = plan.originals.value(c.file);
-            const qsizetype newline = e.old.indexOf('\n');
-            e.eol = newline > 0 && e.old.at(newline - 1) == '\r' ? QByteArray("\r\n")
-                  : newline >= 0                                  ? QByteArray("\n")
-                                                                  : QByteArray("\r\n");
-            QStringDecoder utf8(QStringDecoder::Utf8);
-            (void)QString(utf8(e.old));
-            e.utf8 = !utf8.hasError();
+            // Spelt as the hook read it.
+            e.eol = lineEndOf(e.old);
+            e.utf8 = ScriptParse::isUtf8(e.old);
             edits.append(e);
             edit = edits.end() - 1;
         }

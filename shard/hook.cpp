@@ -464,28 +464,36 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
     // Asked by the index's own folder, which may be reached through a link.
     const QString inShard = QDir(index.folder()).filePath(s.shown);
     if (const int order = index.loadOrder(inShard); order >= 0) {
-        // What the file extends must load before it: a region type
-        // section loaded first is replaced by the stock one, and its
-        // terrain type is not defined yet.
+        // A region type the file extends must be defined before it: a region
+        // type section loaded first names a terrain type not defined yet, and
+        // the stock section, loaded later, replaces it. Once the stock one is
+        // loaded, every later section (another metal's hook) only adds to it.
         QStringList extended;
         for (const Change &c : std::as_const(p.changes))
             if (c.shownFile == s.shown && c.kind == Change::Kind::Mining && !extended.contains(u"r_default_rock"_qs))
                 extended.append(u"r_default_rock"_qs);
         for (const QString &name : std::as_const(extended)) {
-            const QList<ShardIndex::Place> defs = index.definitions(name);
-            const ShardIndex::Place *later = nullptr;
-            for (const ShardIndex::Place &d : defs)
-                if (d.loaded() && d.file != s.shown && d.order > order && (!later || d.order > later->order))
-                    later = &d;
-            if (!later)
+            const ShardIndex::Place *first = nullptr;
+            for (const ShardIndex::Place &d : index.definitions(name))
+                if (d.loaded() && d.file != s.shown && (!first || d.order < first->order))
+                    first = &d;
+            if (!first || first->order < order)
                 continue;
-            const ShardIndex::Place &stock = *later;
-            p.notes.append(Texts::tr("%1 loads before %2, which defines the stock %3: the server replaces what the "
-                                     "hook adds and reports Undefined symbol for what %2 defines. Move the [RESOURCES] "
-                                     "line %4 of spheretables.scp below line %5.")
-                               .arg(s.shown, stock.file, name)
-                               .arg(index.resourceLineLoading(inShard))
-                               .arg(index.resourceLineLoading(QDir(index.folder()).filePath(stock.file))));
+            const ShardIndex::Place stock = *first;
+            const int ownLine = index.resourceLineLoading(inShard);
+            const int stockLine = index.resourceLineLoading(QDir(index.folder()).filePath(stock.file));
+            const QString effect = Texts::tr("%1 loads before %2, which defines the stock %3: the server replaces what "
+                                             "the hook adds and reports Undefined symbol for what %2 defines.")
+                                       .arg(s.shown, stock.file, name);
+            if (ownLine != stockLine)
+                p.notes.append(effect + u' '
+                               + Texts::tr("Move the [RESOURCES] line %1 of spheretables.scp below line %2.")
+                                     .arg(ownLine)
+                                     .arg(stockLine));
+            else // one folder: its files load in the order of their names
+                p.notes.append(effect + u' '
+                               + Texts::tr("Rename %1 so that its name sorts after %2's.")
+                                     .arg(s.shown, stock.file));
         }
     }
     if (index.hasTables() && !index.loads(inShard)) {

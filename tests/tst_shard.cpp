@@ -985,6 +985,26 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
     const Hook::Plan late = copy.plan({fire});
     QVERIFY2(!said(late), qPrintable(late.notes.join(u'\n')));
+    // Another metal's hook in a file that loads later only adds to the stock
+    // region type: nothing to say of it either.
+    writeFile(copy.shard + u"/custom/star.scp"_qs, "[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_iron\r\n");
+    const Hook::Plan beside = copy.plan({fire});
+    QVERIFY2(!std::any_of(beside.notes.begin(), beside.notes.end(),
+                          [](const QString &n) { return n.contains(u"loads before"_qs); }),
+             qPrintable(beside.notes.join(u'\n')));
+    // The only region type loads later from the same folder: the order there is
+    // the names', so no [RESOURCES] line can be moved.
+    QByteArray types = readBytes(copy.shard + u"/core/regiontypes.scp"_qs);
+    types.replace("[REGIONTYPE r_default_rock t_rock]", "[REGIONTYPE r_old_rock t_rock]");
+    writeFile(copy.shard + u"/core/regiontypes.scp"_qs, types);
+    const QString renamed = copy.shard + u"/custom/star.scp"_qs;
+    QVERIFY(QFile::rename(renamed, copy.shard + u"/custom/zz.scp"_qs));
+    const QStringList sameFolder = copy.plan({fire}).notes;
+    QVERIFY2(sameFolder.contains(u"custom/fire.scp loads before custom/zz.scp, which defines the stock r_default_rock: "
+                                 "the server replaces what the hook adds and reports Undefined symbol for what "
+                                 "custom/zz.scp defines. Rename custom/fire.scp so that its name sorts after "
+                                 "custom/zz.scp's."_qs),
+             qPrintable(sameFolder.join(u'\n')));
 }
 
 void TestShard::hookEditsTheMenuTheServerKeeps()

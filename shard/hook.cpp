@@ -473,8 +473,9 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
             if (c.shownFile == s.shown && c.kind == Change::Kind::Mining && !extended.contains(u"r_default_rock"_qs))
                 extended.append(u"r_default_rock"_qs);
         for (const QString &name : std::as_const(extended)) {
+            const QList<ShardIndex::Place> defs = index.definitions(name);
             const ShardIndex::Place *first = nullptr;
-            for (const ShardIndex::Place &d : index.definitions(name))
+            for (const ShardIndex::Place &d : defs)
                 if (d.loaded() && d.file != s.shown && (!first || d.order < first->order))
                     first = &d;
             if (!first || first->order < order)

@@ -93,7 +93,7 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
     return c;
 }
 
-GenerateOutcome runCheck(const CheckRequest &request)
+CommandOutcome runCheck(const CheckRequest &request)
 {
     const ShardChoice shard = chooseShard(request.scripts);
     if (!shard.refusal.isEmpty())

@@ -5,7 +5,6 @@
 // check a whole folder of hand-written scripts. Also the choice of the shard
 // that `generate` checks its text against.
 
-#include "generate.h"
 #include "subcommand.h"
 
 #include <QString>
@@ -29,7 +28,7 @@ CheckCommand parseCheckCommand(const QStringList &arguments);
 
 // Status 1 when there is any finding (a file that cannot be read is one),
 // 0 when none, 2 on a bad --scripts folder.
-GenerateOutcome runCheck(const CheckRequest &request);
+CommandOutcome runCheck(const CheckRequest &request);
 
 // The shard a command checks against: the --scripts folder for this run,
 // else the one remembered from the window, else none.

@@ -138,13 +138,6 @@ QtOptions withoutQtOptions(const QStringList &arguments)
 
 } // namespace
 
-QString weightRefusal(const QString &option, const QString &value)
-{
-    return Texts::tr("%1 \"%2\": write a number above 0 and at most %3, with at "
-                     "most one decimal, such as 2.0.")
-        .arg(option, value, Hook::weightText(Hook::maxWeightTenths));
-}
-
 std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i)

@@ -45,7 +45,4 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // file name made from them names another file.
 std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments);
 
-// A --weight the hook cannot take, with the limit, as one line.
-QString weightRefusal(const QString &option, const QString &value);
-
 constexpr int exitBadUsage = 2;

@@ -269,7 +269,7 @@ std::optional<QString> generateScript(const GenerateRequest &request, Server ser
     return editor->family.generate(in, server).value();
 }
 
-GenerateOutcome runGenerate(const GenerateRequest &request)
+CommandOutcome runGenerate(const GenerateRequest &request)
 {
     // One line of what the command says.
     const auto says = [](const QString &text) { return commandSays(u"generate", text); };
@@ -328,7 +328,7 @@ GenerateOutcome runGenerate(const GenerateRequest &request)
     if (!saved.saved)
         return {1, {}, said + says(saved.message)};
     if (request.hook) {
-        GenerateOutcome hooked = runHook({{*request.outputFile},
+        CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
                                           request.weightTenths.value_or(HookRequest().weightTenths),
                                           false});

@@ -4,6 +4,7 @@
 // window and no display, from the same families and the same save code as
 // the windows. Each family starts from its window's default texts.
 
+#include "subcommand.h"
 #include "core/server.h"
 
 #include <QByteArray>
@@ -44,19 +45,12 @@ struct GenerateRequest
     std::optional<int> weightTenths; // --weight, for --hook
 };
 
-struct GenerateOutcome
-{
-    int exitCode = 0;
-    QByteArray out; // for standard output, exactly these bytes
-    QString error;  // for standard error: lines, each ending in a line break
-};
-
 // Builds the script (or the listing), checks it against the shard when there
 // is one, and, with an output file, saves it. Every finding is one line on
 // standard error, "kestrith generate: warning: FILE:LINE:COLUMN: message";
 // a name the shard already defines is an "error:" and nothing is written
 // (status 2), unless allowRedefine.
-GenerateOutcome runGenerate(const GenerateRequest &request);
+CommandOutcome runGenerate(const GenerateRequest &request);
 
 // The script text alone, as the windows would write it; nothing when the
 // request is refused, with the reason in *error. A metal made like a

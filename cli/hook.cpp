@@ -1,6 +1,5 @@
 #include "hook.h"
 
-#include "commandline.h"
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
@@ -95,7 +94,7 @@ QString hookRefusal(const QString &file, const QString &scripts)
     return {};
 }
 
-GenerateOutcome runHook(const HookRequest &request)
+CommandOutcome runHook(const HookRequest &request)
 {
     const std::shared_ptr<const ShardIndex> index = ShardIndex::read(request.scripts);
     QString error;

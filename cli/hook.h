@@ -4,7 +4,6 @@
 // define reachable in the shard, as a unified diff; without --dry-run they
 // are then written, all or none.
 
-#include "generate.h"
 #include "subcommand.h"
 
 #include <QString>
@@ -30,4 +29,4 @@ QString hookRefusal(const QString &file, const QString &scripts);
 
 // Status 0 when hooked (or nothing to hook, or a dry run), 1 when a write
 // failed and nothing was changed, 2 on bad input.
-GenerateOutcome runHook(const HookRequest &request);
+CommandOutcome runHook(const HookRequest &request);

@@ -2,6 +2,7 @@
 
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "shard/hook.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -26,4 +27,11 @@ QString unreadArguments(QStringView command, const QCommandLineParser &parser)
 {
     return parser.errorText() + u' '
            + Texts::tr("Try \"%1 %2 --help\".").arg(AppInfo::executable(), command.toString());
+}
+
+QString weightRefusal(const QString &option, const QString &value)
+{
+    return Texts::tr("%1 \"%2\": write a number above 0 and at most %3, with at "
+                     "most one decimal, such as 2.0.")
+        .arg(option, value, Hook::weightText(Hook::maxWeightTenths));
 }

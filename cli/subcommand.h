@@ -1,9 +1,11 @@
 #pragma once
 
-// What a command says on standard error, and what a command with options of
-// its own (`kestrith hook`, `kestrith check`) makes of its arguments: run with
-// its request, print its help, or refuse with one line that says why.
+// What a command gives back and says on standard error, and what a command
+// with options of its own (`kestrith hook`, `kestrith check`) makes of its
+// arguments: run with its request, print its help, or refuse with one line
+// that says why.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -16,6 +18,17 @@ QString commandSays(QStringView command, const QString &text);
 
 // Why the command's parser could not read its arguments, and where to look.
 QString unreadArguments(QStringView command, const QCommandLineParser &parser);
+
+// A --weight the hook cannot take, with the limit, as one line.
+QString weightRefusal(const QString &option, const QString &value);
+
+// What running a command (`generate`, `hook`, `check`) gives back.
+struct CommandOutcome
+{
+    int exitCode = 0;
+    QByteArray out; // for standard output, exactly these bytes
+    QString error;  // for standard error: lines, each ending in a line break
+};
 
 template<typename Request>
 struct Subcommand

@@ -44,7 +44,7 @@ void reserveStandardDescriptors()
 #endif
 }
 
-int finish(const GenerateOutcome &outcome)
+int finish(const CommandOutcome &outcome)
 {
     if (standardOutputClosed && !outcome.out.isEmpty()) {
         std::fprintf(stderr, "%s: standard output is closed; nothing was written.\n",

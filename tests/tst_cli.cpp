@@ -313,7 +313,7 @@ void TestCli::generateWritesWhatTheBuildersWrite()
     QFETCH(QString, expected);
     const CommandLine c = parsed(args);
     QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
-    const GenerateOutcome outcome = runGenerate(c.generate);
+    const CommandOutcome outcome = runGenerate(c.generate);
     QCOMPARE(outcome.error, QString());
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(QString::fromUtf8(outcome.out), expected);
@@ -392,7 +392,7 @@ void TestCli::badInputIsRefused()
     QTemporaryDir dir;
     const CommandLine c = parsed(args + QStringList{"-o", dir.filePath(u"out.scp"_qs)});
     QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
-    const GenerateOutcome outcome = runGenerate(c.generate);
+    const CommandOutcome outcome = runGenerate(c.generate);
     QCOMPARE(outcome.exitCode, 2);
     QVERIFY(outcome.out.isEmpty());
     QVERIFY2(outcome.error.contains(says), qPrintable(outcome.error));
@@ -456,7 +456,7 @@ void TestCli::argumentsThatAreNotText()
 
 void TestCli::listNamesEveryFieldWithItsLabel()
 {
-    const GenerateOutcome outcome = runGenerate(parsed({"generate", "--list"}).generate);
+    const CommandOutcome outcome = runGenerate(parsed({"generate", "--list"}).generate);
     QCOMPARE(outcome.exitCode, 0);
     const QString text = QString::fromUtf8(outcome.out);
     for (const char *family : {"ores", "armor", "swords", "axes", "bows", "metal"})
@@ -795,7 +795,7 @@ void TestCli::theMetalWindowsRequestEqualsTheCommandLine()
     const MetalOutcome made = makeMetal(request, nullptr);
     QVERIFY2(made.text, qPrintable(made.error));
 
-    const GenerateOutcome cli = runGenerate(
+    const CommandOutcome cli = runGenerate(
         parsed({"generate", "metal", "--name", "Dull Copper", "--color", "0455", "--ingot-color", "0973", "--set",
                 "armor.txtArm=40", "--set", "swords.txtRessources=12  i_ingot_iron", "--server", "source-x"})
             .generate);
@@ -850,7 +850,7 @@ void TestCli::aMetalLikeAMaterial()
     const CommandLine c = parsed({"generate", "metal", "--name", "Starfire", "--color", "0455", "--like", like,
                                   "--server", "source-x", "--scripts", stockShard});
     QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
-    const GenerateOutcome outcome = runGenerate(c.generate);
+    const CommandOutcome outcome = runGenerate(c.generate);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(linesOf(outcome.error).size(), 1);
     QVERIFY2(outcome.error.startsWith(u"kestrith generate: Left out of the items "_qs + like + u" makes, "_qs),
@@ -881,7 +881,7 @@ void TestCli::aMaterialTheShardHasNot()
 {
     if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
         QSKIP("The stock script pack is not beside the repository.");
-    const GenerateOutcome outcome =
+    const CommandOutcome outcome =
         runGenerate(parsed({"generate", "metal", "--like", "Mithril", "--scripts", stockShard}).generate);
     QCOMPARE(outcome.exitCode, 2);
     QVERIFY(outcome.out.isEmpty());
@@ -948,7 +948,7 @@ void TestCli::generateChecksAgainstTheShard()
         args << u"-o"_qs << file;
     const CommandLine c = parsed(args);
     QCOMPARE(int(c.action), int(CommandLine::Action::Generate));
-    const GenerateOutcome outcome = runGenerate(c.generate);
+    const CommandOutcome outcome = runGenerate(c.generate);
     const QStringList err = linesOf(outcome.error);
     QCOMPARE(outcome.exitCode, status);
 
@@ -1136,7 +1136,7 @@ void TestCli::checkSaysAFileItCannotRead()
         ::close(s);
     }
 #endif
-    const GenerateOutcome outcome = runCheck({{good, file}, std::nullopt});
+    const CommandOutcome outcome = runCheck({{good, file}, std::nullopt});
     QCOMPARE(outcome.exitCode, 1);
     QCOMPARE(outcome.error, QString());
     const QStringList lines = linesOf(QString::fromLocal8Bit(outcome.out));

@@ -518,7 +518,7 @@ private slots:
         const QString ember = m_shard + u"/custom/ember.scp"_qs;
         const QStringList generate{u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs, u"Ember"_qs, u"--server"_qs,
                                    u"source-x"_qs, u"-o"_qs, ember, u"--hook"_qs, u"--scripts"_qs, m_shard};
-        GenerateOutcome failed = runGenerate(parseCommandLine(generate).generate);
+        CommandOutcome failed = runGenerate(parseCommandLine(generate).generate);
         QVERIFY2(failed.exitCode == 1, qPrintable(failed.error));
         QVERIFY2(failed.error.contains(u"old text back"_qs), qPrintable(failed.error));
         QVERIFY2(failed.error.endsWith(QDir::toNativeSeparators(ember) + u" was removed again: it did not exist before, "
@@ -622,7 +622,7 @@ private slots:
             a = a == u"FILE" ? fire : a == u"OUTSIDE" ? outside : QString(a).replace(u"DIR"_qs, m_shard);
         const auto before = tree(m_shard);
         const CommandLine c = parseCommandLine(QStringList{u"kestrith"_qs} + arguments);
-        GenerateOutcome outcome;
+        CommandOutcome outcome;
         switch (c.action) {
         case CommandLine::Action::Hook:
             outcome = runHook(c.hook);

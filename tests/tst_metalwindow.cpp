@@ -60,7 +60,7 @@ void choose(QComboBox *box, const QString &entry)
 QByteArray commandLine(GenerateRequest r)
 {
     r.family = u"metal"_qs;
-    const GenerateOutcome outcome = runGenerate(r);
+    const CommandOutcome outcome = runGenerate(r);
     if (outcome.exitCode != 0)
         qWarning("generate: %s", qPrintable(outcome.error));
     return outcome.out;

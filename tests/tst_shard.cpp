@@ -726,7 +726,7 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     CheckRequest request;
     request.files = {stock};
     request.scripts = stock;
-    const GenerateOutcome outcome = runCheck(request);
+    const CommandOutcome outcome = runCheck(request);
     const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     QStringList spawners, left, rest;
     // What is wrong in the pack though the server says nothing (see the README).
@@ -881,7 +881,7 @@ void TestShard::linkNamedShardIsTheShard()
     r.server = Server::SourceX;
     r.outputFile = link + u"/custom/ember.scp"_qs;
     r.scripts = link;
-    const GenerateOutcome generated = runGenerate(r);
+    const CommandOutcome generated = runGenerate(r);
     QVERIFY2(generated.exitCode == 0, qPrintable(generated.error));
     QVERIFY(QFileInfo::exists(copy.shard + u"/custom/ember.scp"_qs));
     QVERIFY2(!generated.error.contains(u"error:"), qPrintable(generated.error));
@@ -950,7 +950,7 @@ void TestShard::devicesAndFifosAreRefused()
     for (const QString &given : {u"/dev/zero"_qs, fifo}) {
         CheckRequest request;
         request.files = {given};
-        const GenerateOutcome outcome = within([&] { return runCheck(request); });
+        const CommandOutcome outcome = within([&] { return runCheck(request); });
         QCOMPARE(outcome.exitCode, 1);
         QCOMPARE(QString::fromLocal8Bit(outcome.out), given + u": cannot be read: not a regular file.\n"_qs);
     }

@@ -15,6 +15,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -156,10 +157,14 @@ private:
 
 // Qt's plain-text layout lays out and repaints the whole box for a change it
 // takes to reach past one line; new formats of a line (the colours of an
-// edit) are reported as the line removed and added again, which it takes so.
-// A change whose new text lies in one line in view, the number of lines the
-// same, is the change of that line alone: it is laid out once, and repainted
-// alone unless it now takes more or fewer rows. (A line out of view is laid
+// edit) are reported as the line removed and added again, merged with the
+// edit into a change that can reach into the next lines: a key typed, or
+// deleted, would repaint the whole box. The edit itself is known (the
+// document tells of it before the colours are set): an edit within one line
+// in view, the number of lines the same, is the change of that line and of
+// the lines in view whose colours it changed (those the report covers whose
+// layouts the new colours discarded). They are laid out once and repainted
+// alone, unless one now takes more or fewer rows. (A line out of view is laid
 // out when it is next shown, as Qt does.)
 class ScriptLayout : public QPlainTextDocumentLayout
 {
@@ -167,28 +172,79 @@ public:
     explicit ScriptLayout(QTextDocument *document)
         : QPlainTextDocumentLayout(document), m_blockCount(document->blockCount())
     {
+        connect(document, &QTextDocument::contentsChange, this, [this](int from, int, int charsAdded) {
+            m_edit = {from, charsAdded};
+        });
+    }
+
+    // Lets a line out of view go of its glyphs and of what drawing its
+    // formats took (a layout keeps that as long as it has formats): the
+    // formats are set again, alone. Setting them leaves a change pending, to
+    // be reported with the next edit as reaching from this line to that one;
+    // it is told here, where nothing needs doing for it: the line is laid out
+    // again when it is next needed, as one never shown is.
+    void letGo(const QTextBlock &block)
+    {
+        QTextLayout *layout = block.layout();
+        layout->setCacheEnabled(false);
+        const QList<QTextLayout::FormatRange> formats = layout->formats();
+        m_lettingGo = block;
+        layout->clearFormats();
+        layout->setFormats(formats);
+        document()->markContentsDirty(block.position(), block.length());
+        m_lettingGo = QTextBlock();
     }
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override
     {
-        const QTextDocument *doc = document();
-        const int blockCount = std::exchange(m_blockCount, doc->blockCount());
-        const QTextBlock block = doc->findBlock(from);
-        if (blockCount == m_blockCount && charsAdded > 0 && block == doc->findBlock(from + charsAdded - 1)
-            && block.layout()->lineCount() == 0 && block.layout()->cacheEnabled() && block.isVisible()) {
-            const int rows = block.lineCount();
-            ensureBlockLayout(block);
-            if (block.lineCount() == rows) {
-                emit updateBlock(block);
-                return;
-            }
-        }
+        if (m_lettingGo.isValid() && from == m_lettingGo.position() && charsRemoved == m_lettingGo.length()
+            && charsAdded == charsRemoved)
+            return;
+        Edit edit = std::exchange(m_edit, Edit{});
+        if (edit.from < 0)
+            edit = {from, charsAdded};
+        const auto [editFrom, editAdded] = edit;
+        if (std::exchange(m_blockCount, document()->blockCount()) == m_blockCount
+            && layOutAlone(editFrom, editAdded, from, std::max(charsRemoved, charsAdded)))
+            return;
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
     }
 
 private:
+    bool layOutAlone(int editFrom, int editAdded, int from, int length)
+    {
+        const QTextDocument *doc = document();
+        const QTextBlock edited = doc->findBlock(editFrom);
+        const auto inView = [](const QTextBlock &b) { return b.layout()->cacheEnabled() && b.isVisible(); };
+        if (!edited.isValid() || edited != doc->findBlock(editFrom + std::max(editAdded, 1) - 1)
+            || edited.layout()->lineCount() != 0 || !inView(edited))
+            return false;
+        const QTextBlock last = doc->findBlock(std::clamp(from + length, from + 1, doc->characterCount()) - 1);
+        QVarLengthArray<QTextBlock, 8> changed;
+        for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+            if (b == edited || (b.layout()->lineCount() == 0 && inView(b))) {
+                const int rows = b.lineCount();
+                ensureBlockLayout(b);
+                if (b.lineCount() != rows)
+                    return false;
+                changed.append(b);
+            }
+            if (b == last)
+                break;
+        }
+        for (const QTextBlock &b : std::as_const(changed))
+            emit updateBlock(b);
+        return true;
+    }
+
+    struct Edit
+    {
+        int from = -1, added = 0;
+    };
     int m_blockCount;
+    Edit m_edit; // the last edit the document told of
+    QTextBlock m_lettingGo;
 };
 
 QAccessibleInterface *accessibleScriptEdit(const QString &className, QObject *object)
@@ -281,17 +337,21 @@ void ScriptEdit::keepLinesInView()
         shown.append(block);
         offset.ry() += blockBoundingRect(block).height();
     }
-    // Lines that left the view let their glyphs go. A layout that keeps none
-    // lets them go as it is laid out; laid out empty, it is laid out again
-    // whenever it is next needed, as one never shown is.
+    // Lines that left the view let their glyphs go.
+    auto *scriptLayout = dynamic_cast<ScriptLayout *>(document()->documentLayout());
     for (const QTextCursor &kept : std::as_const(m_kept)) {
         const QTextBlock block = kept.block();
         QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
         if (!layout || std::find(shown.begin(), shown.end(), block) != shown.end() || !layout->cacheEnabled())
             continue;
-        layout->setCacheEnabled(false);
-        layout->beginLayout();
-        layout->endLayout();
+        if (scriptLayout) {
+            scriptLayout->letGo(block);
+        } else {
+            // Laid out with none kept, a layout lets its glyphs go.
+            layout->setCacheEnabled(false);
+            layout->beginLayout();
+            layout->endLayout();
+        }
     }
     m_kept.clear();
     for (const QTextBlock &block : std::as_const(shown)) {
@@ -305,30 +365,44 @@ void ScriptEdit::keepLinesInView()
 void ScriptEdit::paintEvent(QPaintEvent *event)
 {
     QPlainTextEdit::paintEvent(event);
-    QPainter painter(viewport());
-    drawWaves(painter, event->rect());
+    drawWaves(event->rect());
 }
 
-void ScriptEdit::drawWaves(QPainter &painter, const QRect &clip)
+void ScriptEdit::drawWaves(const QRect &clip)
 {
     const QPointF offset = contentOffset();
     const QList<QTextEdit::ExtraSelection> selections = extraSelections();
     if (selections.isEmpty())
         return;
-    // The part of the text in the part painted.
-    const int shownFrom = cursorForPosition(clip.topLeft()).block().position();
-    const QTextBlock lastShown = cursorForPosition(clip.bottomRight()).block();
-    const int shownTo = lastShown.position() + lastShown.length();
+    // The part of the text in the part painted: the lines shown there, from
+    // the first in view (a key typed repaints one line).
+    int shownFrom = -1, shownTo = -1;
+    qreal top = offset.y();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid() && top <= clip.bottom(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const qreal height = blockBoundingRect(block).height();
+        if (top + height >= clip.top()) {
+            if (shownFrom < 0)
+                shownFrom = block.position();
+            shownTo = block.position() + block.length();
+        }
+        top += height;
+    }
+    if (shownFrom < 0)
+        return;
+    std::optional<QPainter> painter; // only where there is a wave to draw
     for (const QTextEdit::ExtraSelection &s : selections) {
-        if (s.format.underlineStyle() != QTextCharFormat::WaveUnderline || !s.cursor.hasSelection())
-            continue;
         const int start = s.cursor.selectionStart(), end = s.cursor.selectionEnd();
-        if (end <= shownFrom || start >= shownTo)
+        if (end <= shownFrom || start >= shownTo || start == end
+            || s.format.underlineStyle() != QTextCharFormat::WaveUnderline)
             continue;
+        if (!painter)
+            painter.emplace(viewport());
         QPen pen(s.format.underlineColor().isValid() ? s.format.underlineColor() : palette().text().color());
         pen.setWidthF(1.5);
-        painter.setPen(pen);
-        painter.setRenderHint(QPainter::Antialiasing);
+        painter->setPen(pen);
+        painter->setRenderHint(QPainter::Antialiasing);
         for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
              block = block.next()) {
             const QRectF shown = blockBoundingGeometry(block).translated(offset);
@@ -352,7 +426,7 @@ void ScriptEdit::drawWaves(QPainter &painter, const QRect &clip)
                 for (qreal x = left; x < right; x += period / 2)
                     wave.lineTo(shown.left() + std::min(x + period / 2, right),
                                 middle + (int((x - left) / (period / 2)) % 2 ? height : -height));
-                painter.drawPath(wave);
+                painter->drawPath(wave);
             }
         }
     }

@@ -49,7 +49,7 @@ protected:
 
 private:
     void keepLinesInView();
-    void drawWaves(QPainter &painter, const QRect &clip);
+    void drawWaves(const QRect &clip);
     void followPalette();
 
     QList<QTextCursor> m_kept; // a cursor in each line kept

@@ -345,7 +345,8 @@ void TestHighlighter::typingShownWhole()
 {
     // What the window shows after each key, painted a part at a time, is
     // what a paint of the whole box shows: also once a line typed into wraps
-    // onto a second row and moves the lines below.
+    // onto a second row and moves the lines below, and once a key changes
+    // the colours of the lines below.
     TestShell t;
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
@@ -385,6 +386,16 @@ void TestHighlighter::typingShownWhole()
     for (int i = 0; i < 400 && first.layout()->lineCount() > 1; ++i)
         QTest::keyClick(box, Qt::Key_Backspace);
     check("and unwrapped");
+
+    // A header typed that changes how the lines below it are read: they are
+    // shown in their new colours with the key.
+    box->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(box, u"[EOF]"_qs);
+    QCOMPARE(lettersOf(box->document()->findBlockByNumber(1)), u"ccccc"_qs);
+    check("the lines below read anew");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(lettersOf(box->document()->findBlockByNumber(1)), u"kkk=n"_qs);
+    check("and read as before");
 }
 
 void TestHighlighter::composedTextShown()

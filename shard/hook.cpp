@@ -77,6 +77,17 @@ Change appended(const Script &s, Change::Kind kind, const QString &purpose, QStr
     return c;
 }
 
+// A change that adds lines at the end of one of a file's sections.
+Change insertedAfter(const Script &s, const ScriptParse::Section &section, Change::Kind kind)
+{
+    Change c;
+    c.kind = kind;
+    c.file = s.file;
+    c.shownFile = s.shown;
+    c.afterLine = section.lastLine;
+    return c;
+}
+
 QString miningLine(const QString &resource, int tenths)
 {
     return u"RESOURCES="_qs + weightText(tenths) + u' ' + resource;
@@ -275,12 +286,7 @@ QString planSkillMenu(Shard &shard, const Script &s, const Metal &metal, Plan &p
     if (ownMenu) {
         menu = ownMenu->section->name;
         if (!newItems.isEmpty()) {
-            const Script &target = *ownMenu->script;
-            Change c;
-            c.kind = Change::Kind::SkillMenu;
-            c.file = target.file;
-            c.shownFile = target.shown;
-            c.afterLine = ownMenu->section->lastLine;
+            Change c = insertedAfter(*ownMenu->script, *ownMenu->section, Change::Kind::SkillMenu);
             for (const QString &item : std::as_const(newItems))
                 c.lines << QString() << u"ON="_qs + item + u" <name> (<resmake>)"_qs << u"MAKEITEM="_qs + item;
             c.purpose = Texts::tr("Blacksmiths can make %1 in %2 too")
@@ -342,11 +348,7 @@ void planLink(Shard &shard, const ShardIndex &index, const Metal &metal, const Q
                             .arg(menu));
     } else if (!valuesOf(*coloured->section, u"skillmenu").contains(menu, Qt::CaseInsensitive)) {
         const Script &target = *coloured->script;
-        Change c;
-        c.kind = Change::Kind::Link;
-        c.file = target.file;
-        c.shownFile = target.shown;
-        c.afterLine = coloured->section->lastLine;
+        Change c = insertedAfter(target, *coloured->section, Change::Kind::Link);
         const QString caption = target.blankLine(coloured->section->line + 1)
                                     ? coloured->section->name
                                     : target.line(coloured->section->line).trimmed();
@@ -424,11 +426,7 @@ void planCraftingWindow(Shard &shard, const Script &s, const Items &items, const
                 Texts::tr("Add these keys for material %1 by hand: %2").arg(known).arg(keyLines.join(u"; "_qs)));
             return;
         }
-        Change c;
-        c.kind = Change::Kind::CraftingWindow;
-        c.file = at->script->file;
-        c.shownFile = at->script->shown;
-        c.afterLine = at->section->lastLine;
+        Change c = insertedAfter(*at->script, *at->section, Change::Kind::CraftingWindow);
         c.lines = keyLines;
         c.purpose = Texts::tr("The crafting window offers %1 more %2 items under material %3")
                         .arg(keyLines.size())

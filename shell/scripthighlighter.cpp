@@ -19,6 +19,24 @@ namespace {
 // colours back.
 constexpr int tokenProperty = QTextFormat::UserProperty + 1;
 
+// The part of a long line that has its colours, in its characters.
+class ColouredPart : public QTextBlockUserData
+{
+public:
+    ColouredPart(std::shared_ptr<int> count, int from, int to) : from(from), to(to), m_count(std::move(count))
+    {
+        ++*m_count;
+    }
+    ~ColouredPart() override { --*m_count; }
+    ColouredPart(const ColouredPart &) = delete;
+    ColouredPart &operator=(const ColouredPart &) = delete;
+
+    int from, to;
+
+private:
+    std::shared_ptr<int> m_count;
+};
+
 } // namespace
 
 ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
@@ -28,6 +46,9 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
         m_formats.at(std::size_t(i)).setProperty(tokenProperty, i);
     followPalette();
     edit->installEventFilter(this);
+    // The viewport's paints, before the box draws them (a filter installed
+    // later is asked first; the box's own came with its viewport).
+    edit->viewport()->installEventFilter(this);
     // Told of a change before QSyntaxHighlighter colours it (it connects
     // when given the document).
     connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::noteChange);
@@ -112,6 +133,45 @@ int ScriptHighlighter::linesShown() const
     return m_edit->viewport()->height() / spacing + 2;
 }
 
+int ScriptHighlighter::charsShown() const
+{
+    // Asked of every line coloured: kept until the box's size or font changes.
+    if (m_charsShown < 0) {
+        const QFontMetrics metrics(m_edit->document()->defaultFont());
+        m_charsShown = (m_edit->viewport()->width() / std::max(1, metrics.averageCharWidth()) + 1) * linesShown();
+    }
+    return m_charsShown;
+}
+
+void ScriptHighlighter::colourAsShown()
+{
+    // The rows shown, from the one at the top to the one at the bottom.
+    const QRect view = m_edit->viewport()->rect();
+    const QTextCursor top = m_edit->cursorForPosition(view.topLeft());
+    const QTextCursor bottom = m_edit->cursorForPosition(view.bottomRight());
+    const auto row = [](const QTextBlock &block, int at) {
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        return line.isValid() ? std::pair(line.textStart(), line.textStart() + line.textLength())
+                              : std::pair(0, block.length() - 1);
+    };
+    const int margin = charsShown();
+    m_recolouring = true;
+    for (QTextBlock block = top.block(); block.isValid(); block = block.next()) {
+        if (auto *part = dynamic_cast<ColouredPart *>(block.userData())) {
+            const int from = block == top.block() ? row(block, top.positionInBlock()).first : 0;
+            const int to = block == bottom.block() ? row(block, bottom.positionInBlock()).second : block.length() - 1;
+            if (from < part->from || to > part->to) {
+                part->from = std::max(0, from - margin);
+                part->to = to + margin;
+                rehighlightBlock(block);
+            }
+        }
+        if (block == bottom.block())
+            break;
+    }
+    m_recolouring = false;
+}
+
 void ScriptHighlighter::colourRest()
 {
     if (m_restStart.isNull())
@@ -135,6 +195,12 @@ void ScriptHighlighter::colourRest()
 
 bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == m_edit->viewport() && event->type() == QEvent::Resize)
+        || (watched == m_edit && event->type() == QEvent::FontChange))
+        m_charsShown = -1;
+    // A long line coloured in part has its colours where it is shown.
+    if (watched == m_edit->viewport() && event->type() == QEvent::Paint && m_on && *m_partLines > 0)
+        colourAsShown();
     // The tokens stay; their colours follow the palette.
     if (watched == m_edit && event->type() == QEvent::PaletteChange) {
         const auto before = m_formats;
@@ -180,6 +246,20 @@ void ScriptHighlighter::highlightBlock(const QString &text)
             return;
         }
     }
+    // Of a line longer than three times what the box shows, the part
+    // coloured last, or its start.
+    qsizetype from = 0, to = text.size();
+    auto *part = static_cast<ColouredPart *>(currentBlockUserData());
+    if (const int shown = charsShown(); text.size() > 3 * shown) {
+        if (!part) {
+            part = new ColouredPart(m_partLines, 0, 3 * shown);
+            setCurrentBlockUserData(part);
+        }
+        from = part->from;
+        to = part->to;
+    } else if (part) {
+        setCurrentBlockUserData(nullptr);
+    }
     const ScriptLexer::State after =
         ScriptLexer::read(text, before < 0 ? ScriptLexer::State::Read : ScriptLexer::State(before), m_runs);
     // Qt draws a character made of several (a letter and its combining
@@ -196,6 +276,8 @@ void ScriptHighlighter::highlightBlock(const QString &text)
         return graphemes.isAtBoundary() ? at : graphemes.toNextBoundary();
     };
     for (const ScriptLexer::Run &run : m_runs) {
+        if (run.start + run.length <= from || run.start >= to)
+            continue;
         const qsizetype start = clusterEnd(run.start), end = clusterEnd(run.start + run.length);
         if (end > start)
             setFormat(int(start), int(end - start), m_formats.at(std::size_t(run.token)));

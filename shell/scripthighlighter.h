@@ -10,6 +10,12 @@
 // paste), the lines at its two ends are coloured at once and the rest in
 // slices once the window has painted; so is the whole text when colouring is
 // turned on or the colours change.
+//
+// Qt shapes a line in one part per colour, and a key typed shapes the whole
+// line again: a line longer than three times what the box shows is coloured
+// only about the part shown (the rows shown, and as much as the box shows on
+// either side, in whole tokens), and coloured anew before a paint that would
+// show text beyond that.
 
 #include "shard/scriptlexer.h"
 
@@ -19,6 +25,7 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 class QPlainTextEdit;
@@ -37,7 +44,7 @@ public:
 
     QColor colour(Token token) const { return m_formats.at(std::size_t(token)).foreground().color(); }
     // A line's colours as laid out, one token to a character: nothing where
-    // it has the text colour.
+    // it has the text colour (in a long line, all beyond its coloured part).
     static QList<std::optional<Token>> tokensOf(const QTextBlock &block);
 
     // True while lines are coloured anew with no edit (the lines a big
@@ -49,6 +56,8 @@ public:
     // The lines the box shows at once, and two more: of a long change,
     // what is coloured with it at either end.
     int linesShown() const;
+    // About how many characters the box shows at once.
+    int charsShown() const;
     // The next change is shown from its start (a new text read from the
     // top): only its first lines are coloured with it.
     void showNextChangeFromStart() { m_fromStart = true; }
@@ -66,6 +75,7 @@ private:
     void afterChange();
     void deferRest(int start, int end);
     void colourRest();
+    void colourAsShown();
 
     QPlainTextEdit *m_edit;
     std::array<QTextCharFormat, tokenCount> m_formats;
@@ -78,4 +88,8 @@ private:
     // What waits, from the first block to the start of the last.
     QTextCursor m_restStart, m_restEnd;
     QTimer m_rest;
+    // How many lines are coloured in part (the part is kept in the line's
+    // user data, which counts itself here while it lives).
+    std::shared_ptr<int> m_partLines = std::make_shared<int>(0);
+    mutable int m_charsShown = -1;
 };

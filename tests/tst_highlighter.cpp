@@ -13,6 +13,7 @@
 
 #include <QClipboard>
 #include <QGlyphRun>
+#include <QHash>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -135,6 +136,49 @@ QImage inkOf(const QImage &shown, std::initializer_list<QRgb> behind)
     return ink;
 }
 
+// A single glyph's stem may cover no pixel whole: runs of fewer than two
+// characters beside spaces are not looked at.
+bool isCheckable(const QTextBlock &block, const ScriptLexer::Run &run)
+{
+    return block.text().mid(run.start, run.length).trimmed().size() >= 2;
+}
+
+// What is wrong with how a run of a block is drawn in the image of the box:
+// nothing, or no glyphs, or glyphs not in its token's colour at 4.5:1 from
+// the box.
+QByteArray wrongColour(QPlainTextEdit *box, const QImage &shown, const QTextBlock &block, const ScriptLexer::Run &run)
+{
+    if (!isCheckable(block, run))
+        return {};
+    const QString part = block.text().mid(run.start, run.length);
+    const QByteArray what = part.toUtf8() + " (" + QByteArray::number(int(run.token)) + ") at "
+        + QByteArray::number(run.start);
+    const QRect r = glyphsRect(box, shown, block, int(run.start), int(run.length));
+    if (r.width() < 1 || r.height() < 1)
+        return what + ": no glyphs";
+    // The glyphs' own colour is the one furthest from the background; the
+    // edges blend into it.
+    const QRgb background = toRgb(box->palette().color(QPalette::Base));
+    QRgb strongest = background;
+    double most = 1;
+    QHash<QRgb, double> seen; // a glyph's edges hold few shades
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shown.pixel(x, y) & 0xffffff;
+            auto c = seen.find(p);
+            if (c == seen.end())
+                c = seen.insert(p, contrast(p, background));
+            if (*c > most) {
+                most = *c;
+                strongest = p;
+            }
+        }
+    const QColor colour = highlighterOf(box)->colour(run.token);
+    if (contrast(strongest, background) < 4.5 || offBlend(strongest, background, toRgb(colour)) > 8)
+        return what + ": " + QColor(strongest).name().toLatin1() + " for " + colour.name().toLatin1();
+    return {};
+}
+
 void setDirection(QPlainTextEdit *box, Qt::LayoutDirection direction)
 {
     QTextOption option = box->document()->defaultTextOption();
@@ -158,6 +202,7 @@ private slots:
     void composedTextShown();
     void textStaysPlain();
     void longTextColouredWhole();
+    void longLineColouredWhereShown();
 };
 
 void TestHighlighter::coloursOnPixels_data()
@@ -201,7 +246,6 @@ void TestHighlighter::coloursOnPixels()
     t.shell.scriptWindow()->setScriptText(script);
     box->clearFocus(); // the caret, and its mark of direction, are no token's
     const ScriptHighlighter &h = *highlighterOf(box);
-    const QRgb background = toRgb(box->palette().color(QPalette::Base));
 
     // Kinds told apart by their colours.
     for (const auto &[a, la] : letters)
@@ -216,24 +260,9 @@ void TestHighlighter::coloursOnPixels()
     for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next()) {
         state = ScriptLexer::read(block.text(), state, runs);
         for (const ScriptLexer::Run &run : runs) {
-            // A single glyph's stem may cover no pixel whole.
-            const QString part = block.text().mid(run.start, run.length);
-            if (part.trimmed().size() < 2)
-                continue;
-            const QRect r = glyphsRect(box, shown, block, int(run.start), int(run.length));
-            const QByteArray what = part.toUtf8() + " (" + QByteArray::number(int(run.token)) + ")";
-            QVERIFY2(r.width() >= 1 && r.height() >= 1, what);
-            // The glyphs' own colour is the one furthest from the
-            // background; the edges blend into it.
-            QRgb strongest = background;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x)
-                    if (contrast(shown.pixel(x, y), background) > contrast(strongest, background))
-                        strongest = shown.pixel(x, y) & 0xffffff;
-            QVERIFY2(contrast(strongest, background) >= 4.5, what);
-            QVERIFY2(offBlend(strongest, background, toRgb(h.colour(run.token))) <= 8,
-                     what + ": " + QColor(strongest).name().toLatin1() + " for " + h.colour(run.token).name().toLatin1());
-            ++checked;
+            const QByteArray wrong = wrongColour(box, shown, block, run);
+            QVERIFY2(wrong.isEmpty(), wrong.constData());
+            checked += isCheckable(block, run);
         }
     }
     QVERIFY(checked >= 10);
@@ -490,6 +519,83 @@ void TestHighlighter::longTextColouredWhole()
     QVERIFY(lettersOf(doc->findBlockByNumber(doc->blockCount() - shown)) == u"kkkk=v"_qs);
     QVERIFY(lettersOf(doc->findBlockByNumber(lines + lines / 2)) != u"kkkk=v"_qs);
     QTRY_COMPARE(lettersOf(doc->findBlockByNumber(lines + lines / 2)), u"kkkk=v"_qs);
+}
+
+void TestHighlighter::longLineColouredWhereShown()
+{
+    // A line of 20 000 characters that wraps onto hundreds of rows: every
+    // run of a token on the rows shown is in its colour, at its start, its
+    // middle and its end, on every page scrolled through, and once a key is
+    // typed there; as painted on the screen as well as drawn anew.
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    const QString line = (u"RESOURCES="_qs + u"10 i_ingot_fire, <eval 2> {1 2} "_qs.repeated(625)).left(20000);
+    t.shell.scriptWindow()->setScriptText(line);
+    box->clearFocus(); // no caret, blinking
+    const QTextBlock block = box->document()->firstBlock();
+    QScrollBar *bar = box->verticalScrollBar();
+    QVERIFY2(bar->maximum() > 100, QByteArray::number(bar->maximum()));
+    const int rowHeight = box->fontMetrics().lineSpacing();
+    const auto check = [&](const QImage &shown, const QByteArray &where) {
+        ScriptLexer::Runs runs;
+        ScriptLexer::read(block.text(), ScriptLexer::State::Read, runs);
+        int checked = 0;
+        for (const ScriptLexer::Run &run : runs) {
+            // The runs on one row, shown whole.
+            const QTextLayout *layout = block.layout();
+            const QTextLine row = layout->lineForTextPosition(int(run.start));
+            if (row.lineNumber() != layout->lineForTextPosition(int(run.start + run.length - 1)).lineNumber())
+                continue;
+            QTextCursor c(block);
+            c.setPosition(block.position() + int(run.start));
+            const QRect caret = box->cursorRect(c);
+            if (caret.top() < 0 || caret.bottom() >= box->viewport()->height())
+                continue;
+            const QByteArray wrong = wrongColour(box, shown, block, run);
+            QVERIFY2(wrong.isEmpty(), (where + ": " + wrong).constData());
+            checked += isCheckable(block, run);
+        }
+        // Two or more on each row shown.
+        const int rows = box->viewport()->height() / rowHeight - 1;
+        QVERIFY2(checked >= 2 * rows, (where + ": " + QByteArray::number(checked)).constData());
+    };
+    const auto onScreen = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
+        QImage shown = box->screen()
+                           ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(),
+                                        box->viewport()->height())
+                           .toImage()
+                           .convertToFormat(QImage::Format_RGB32);
+        return shown;
+    };
+    const bool screenAsDrawn = box->devicePixelRatioF() == 1; // the offscreen screen grabs at one to a point
+
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        const QByteArray where = "at row " + QByteArray::number(value);
+        if (screenAsDrawn)
+            check(onScreen(), where + " on the screen");
+        check(grabBox(box), where);
+    }
+    for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) {
+        bar->setValue(value);
+        check(grabBox(box), "page at row " + QByteArray::number(value));
+    }
+
+    // A key typed in the middle, the caret there shown.
+    box->setFocus();
+    QTextCursor middle(block);
+    middle.setPosition(block.position() + 10000);
+    box->setTextCursor(middle);
+    box->ensureCursorVisible();
+    QTest::keyClicks(box, u" 7"_qs);
+    box->clearFocus();
+    if (screenAsDrawn)
+        check(onScreen(), "typed, on the screen");
+    check(grabBox(box), "typed");
 }
 
 QTEST_MAIN(TestHighlighter)

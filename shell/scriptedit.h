@@ -37,6 +37,10 @@ public:
 
     // The lines whose layouts keep their glyphs now: those last painted.
     QList<int> linesKept() const;
+    // For a text about to be shown from its top: the lines at the top keep
+    // their glyphs from their first layout on, so that they are shaped once
+    // and not again to be drawn; those the paint then does not show let go.
+    void keepLinesFromTop();
 
     // The text attributes a screen reader gets at position: those of the
     // marked part it is in, or none; and where they hold.

@@ -163,8 +163,10 @@ void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
     m_highlighter->showNextChangeFromStart();
     m_setText = m_history->setText(text, form);
-    // Like a fresh text: read from the top.
-    auto *edit = control<QPlainTextEdit>(QStringLiteral("txtScript"));
+    // Like a fresh text: read from the top, whose lines are shaped once, as
+    // they are laid out, and drawn from there.
+    auto *edit = control<ScriptEdit>(QStringLiteral("txtScript"));
+    edit->keepLinesFromTop();
     edit->setTextCursor(QTextCursor(edit->document()));
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();

@@ -71,7 +71,10 @@ void Shell::showWindow(Window which)
     }
     w->show();
     w->raise();
-    w->activateWindow();
+    // Asking for the focus waits for the display to answer; a window that
+    // has it already need not ask.
+    if (!w->isActiveWindow())
+        w->activateWindow();
 }
 
 void Shell::hideWindow(Window which)

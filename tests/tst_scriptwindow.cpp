@@ -5,11 +5,14 @@
 #include "heapinuse.h"
 #include "testsupport.h"
 
+#include "shell/scriptedit.h"
 #include "shell/scripthighlighter.h"
 
 #include <QClipboard>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTextBlock>
+#include <QTextLayout>
 
 class TestScriptWindow : public QObject
 {
@@ -21,6 +24,8 @@ private slots:
     void shownIsSaved();
     void everyEditIsSaved_data();
     void everyEditIsSaved();
+    void newTextKeepsWhatItShows_data();
+    void newTextKeepsWhatItShows();
 };
 
 void TestScriptWindow::generateIsOneUndoableStep()
@@ -215,4 +220,50 @@ void TestScriptWindow::everyEditIsSaved()
 }
 
 QTEST_MAIN(TestScriptWindow)
+void TestScriptWindow::newTextKeepsWhatItShows_data()
+{
+    QTest::addColumn<QList<int>>("lines"); // of each text set in turn
+    QTest::addColumn<bool>("paintedEach");
+    QTest::newRow("as many lines again") << QList<int>{200, 200} << true;
+    QTest::newRow("more lines") << QList<int>{20, 300} << true;
+    QTest::newRow("fewer lines") << QList<int>{300, 20} << true;
+    QTest::newRow("fewer than the view holds") << QList<int>{300, 3} << true;
+    QTest::newRow("set again and again, unpainted") << QList<int>{200, 200, 200, 200, 200} << false;
+}
+
+void TestScriptWindow::newTextKeepsWhatItShows()
+{
+    // A text set anew is shown from its top: the lines shown keep their
+    // glyphs, and only they, whatever lines the box kept before.
+    QFETCH(QList<int>, lines);
+    QFETCH(bool, paintedEach);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    auto *box = qobject_cast<ScriptEdit *>(t.scriptBox());
+    QVERIFY(box);
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        QStringList text;
+        for (int i = 0; i < lines.at(n); ++i)
+            text.append(u"NAME=line %1 of text %2"_qs.arg(i).arg(n));
+        t.shell.scriptWindow()->setScriptText(text.join(u"\r\n"_qs));
+        if (paintedEach)
+            box->viewport()->repaint();
+    }
+    box->viewport()->repaint();
+
+    // From the first line to the one at the bottom of the view (or the one
+    // just below it, partly shown).
+    const QList<int> kept = box->linesKept();
+    const int bottom = box->cursorForPosition(QPoint(5, box->viewport()->height() - 1)).blockNumber();
+    QVERIFY2(!kept.isEmpty() && (kept.size() == bottom + 1 || kept.size() == bottom + 2),
+             QByteArray::number(kept.size()) + " kept, the view's last line " + QByteArray::number(bottom));
+    for (int i = 0; i < kept.size(); ++i)
+        QCOMPARE(kept.at(i), i);
+    int keeping = 0;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        keeping += b.layout()->cacheEnabled();
+    QCOMPARE(keeping, kept.size());
+}
+
 #include "tst_scriptwindow.moc"

@@ -40,7 +40,7 @@ private:
 } // namespace
 
 ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
-    : QSyntaxHighlighter(static_cast<QObject *>(edit->document())), m_edit(edit)
+    : QSyntaxHighlighter(static_cast<QObject *>(edit->document())), m_edit(edit), m_viewport(edit->viewport())
 {
     for (int i = 0; i < tokenCount; ++i)
         m_formats.at(std::size_t(i)).setProperty(tokenProperty, i);
@@ -48,7 +48,7 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
     edit->installEventFilter(this);
     // The viewport's paints, before the box draws them (a filter installed
     // later is asked first; the box's own came with its viewport).
-    edit->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     // Told of a change before QSyntaxHighlighter colours it (it connects
     // when given the document).
     connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::noteChange);
@@ -195,11 +195,11 @@ void ScriptHighlighter::colourRest()
 
 bool ScriptHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_edit->viewport() && event->type() == QEvent::Resize)
+    if ((watched == m_viewport && event->type() == QEvent::Resize)
         || (watched == m_edit && event->type() == QEvent::FontChange))
         m_charsShown = -1;
     // A long line coloured in part has its colours where it is shown.
-    if (watched == m_edit->viewport() && event->type() == QEvent::Paint && m_on && *m_partLines > 0)
+    if (watched == m_viewport && event->type() == QEvent::Paint && m_on && *m_partLines > 0)
         colourAsShown();
     // The tokens stay; their colours follow the palette.
     if (watched == m_edit && event->type() == QEvent::PaletteChange) {

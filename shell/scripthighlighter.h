@@ -29,6 +29,7 @@
 #include <optional>
 
 class QPlainTextEdit;
+class QWidget;
 
 class ScriptHighlighter : public QSyntaxHighlighter
 {
@@ -78,6 +79,9 @@ private:
     void colourAsShown();
 
     QPlainTextEdit *m_edit;
+    // Its viewport, known apart: events still come from it while the box is
+    // being destroyed, when the box can no longer be asked for it.
+    QWidget *m_viewport;
     std::array<QTextCharFormat, tokenCount> m_formats;
     ScriptLexer::Runs m_runs;
     bool m_on = true;

@@ -5,13 +5,26 @@
 # Starts Xvfb on a free display, exports DISPLAY and waits until it answers.
 # Extra arguments go to Xvfb. The caller kills $xvfb when done.
 start_xvfb() {
-    local display=$(( 90 + RANDOM % 800 ))
-    while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp "$@" >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number to fd 3: tests
+    # that start theirs at the same moment never share one.
+    local number display=
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$number" >/dev/null 2>&1 &
     xvfb=$!
+    for _ in $(seq 200); do
+        display=$(head -n 1 "$number")
+        [ -n "$display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    rm -f "$number"
+    if [ -z "$display" ]; then
+        echo "Xvfb did not start" >&2
+        return 1
+    fi
     export DISPLAY=":$display"
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
-    echo "Xvfb did not start on $DISPLAY" >&2
+    echo "Xvfb did not answer on $DISPLAY" >&2
     return 1
 }
 

@@ -100,6 +100,25 @@ QImage grabBox(QPlainTextEdit *box)
     return box->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The window's pixels as last painted, where the viewport is: a null image on
+// a platform whose screen gives them at another ratio than the box's (the
+// offscreen one gives one pixel to a point, whatever the scale).
+QImage onScreen(QPlainTextEdit *box)
+{
+    QCoreApplication::processEvents();
+    const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
+    QImage shown = box->screen()
+                       ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(),
+                                    box->viewport()->height())
+                       .toImage()
+                       .convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = box->devicePixelRatioF();
+    if (shown.size() != (QSizeF(box->viewport()->size()) * ratio).toSize())
+        return {};
+    shown.setDevicePixelRatio(ratio);
+    return shown;
+}
+
 // The pixels of the image where characters [start, start + length) of a
 // block have their glyphs, a pixel in from each side; an empty rectangle
 // where they have none, or are on two lines.
@@ -380,25 +399,16 @@ void TestHighlighter::typingShownWhole()
     t.shell.showWindow(Window::frmCode);
     QPlainTextEdit *box = t.scriptBox();
     QVERIFY(QTest::qWaitForWindowExposed(box->window()));
-    if (box->devicePixelRatioF() != 1)
-        QSKIP("the offscreen screen grabs a window's pixels at one to a point only");
+    if (onScreen(box).isNull())
+        QSKIP("this platform's screen gives a window's pixels at another ratio than the box's");
     t.shell.scriptWindow()->setScriptText(u"NAME=a\r\nDAM=1\r\n[ITEMDEF i_x]"_qs);
     box->setFocus();
     box->moveCursor(QTextCursor::StartOfLine);
     box->moveCursor(QTextCursor::EndOfLine);
     const QTextBlock first = box->document()->firstBlock();
-    const auto shownNow = [&] {
-        QCoreApplication::processEvents();
-        // The window's pixels as last painted, where the viewport is.
-        const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
-        return box->screen()
-            ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(), box->viewport()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
-    };
     const auto check = [&](const char *when) {
         box->clearFocus(); // no caret in either
-        const QImage shown = shownNow();
+        const QImage shown = onScreen(box);
         QVERIFY2(!shown.isNull(), when);
         QImage whole = grabBox(box);
         whole.setDevicePixelRatio(shown.devicePixelRatio());
@@ -561,23 +571,13 @@ void TestHighlighter::longLineColouredWhereShown()
         const int rows = box->viewport()->height() / rowHeight - 1;
         QVERIFY2(checked >= 2 * rows, (where + ": " + QByteArray::number(checked)).constData());
     };
-    const auto onScreen = [&] {
-        QCoreApplication::processEvents();
-        const QPoint at = box->viewport()->mapTo(box->window(), QPoint());
-        QImage shown = box->screen()
-                           ->grabWindow(box->window()->winId(), at.x(), at.y(), box->viewport()->width(),
-                                        box->viewport()->height())
-                           .toImage()
-                           .convertToFormat(QImage::Format_RGB32);
-        return shown;
-    };
-    const bool screenAsDrawn = box->devicePixelRatioF() == 1; // the offscreen screen grabs at one to a point
+    const bool screenAsDrawn = !onScreen(box).isNull();
 
     for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
         bar->setValue(value);
         const QByteArray where = "at row " + QByteArray::number(value);
         if (screenAsDrawn)
-            check(onScreen(), where + " on the screen");
+            check(onScreen(box), where + " on the screen");
         check(grabBox(box), where);
     }
     for (int value = 0; value <= bar->maximum(); value += bar->pageStep()) {
@@ -594,7 +594,7 @@ void TestHighlighter::longLineColouredWhereShown()
     QTest::keyClicks(box, u" 7"_qs);
     box->clearFocus();
     if (screenAsDrawn)
-        check(onScreen(), "typed, on the screen");
+        check(onScreen(box), "typed, on the screen");
     check(grabBox(box), "typed");
 }
 

@@ -1,18 +1,16 @@
 #include "loadorder.h"
 
-#include <QHash>
-#include <QSet>
-
 #include <algorithm>
-#include <cstring>
+#include <numeric>
 
 namespace LoadOrder {
 
 namespace {
 
-QByteArray title(const QByteArray &path)
+// A path's last part: the file's name, without its folder.
+QByteArrayView title(QByteArrayView path)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return path.sliced(path.lastIndexOf('/') + 1);
 }
 
 bool isTables(const QByteArray &lowerTitle)
@@ -32,50 +30,77 @@ QString normalized(QString entry)
 
 QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries)
 {
-    QList<Place> out(files.size());
-    QHash<QByteArray, int> byPath;
-    QHash<QByteArray, QList<int>> byFolder; // "" or ending in '/'
+    // Sorted views into files (which outlive them) take the place of hash
+    // tables: hashing every path costs more than the rest of the work.
+    struct Path
+    {
+        QByteArrayView folder, title; // "" or ending in '/'; the rest
+        int file;
+    };
+    QList<Path> paths(files.size());
     for (int i = 0; i < files.size(); ++i) {
-        byPath.insert(files[i], i);
-        byFolder[files[i].left(files[i].lastIndexOf('/') + 1)].append(i);
+        const QByteArrayView path(files[i]);
+        const QByteArrayView t = title(path);
+        paths[i] = {path.first(path.size() - t.size()), t, i};
     }
+    // By folder, then by title in its bytes (as unsigned ones): each
+    // folder's files together, in the order the server loads them.
+    const auto byPlace = [](const Path &a, const Path &b) {
+        return a.folder != b.folder ? a.folder < b.folder : a.title < b.title;
+    };
+    std::sort(paths.begin(), paths.end(), byPlace);
+    const auto find = [&](QByteArrayView path) {
+        const QByteArrayView t = title(path);
+        const Path key{path.first(path.size() - t.size()), t, -1};
+        const auto at = std::lower_bound(paths.cbegin(), paths.cend(), key, byPlace);
+        return at != paths.cend() && at->folder == key.folder && at->title == key.title ? at->file : -1;
+    };
+
+    // Files whose titles are the same in any case share a group.
+    QList<QByteArray> lowerTitles(files.size());
+    for (const Path &p : std::as_const(paths))
+        lowerTitles[p.file] = p.title.toByteArray().toLower();
+    QList<int> byTitle(files.size());
+    std::iota(byTitle.begin(), byTitle.end(), 0);
+    std::sort(byTitle.begin(), byTitle.end(), [&](int a, int b) { return lowerTitles[a] < lowerTitles[b]; });
+    QList<int> group(files.size());
+    for (int k = 0, g = -1; k < byTitle.size(); ++k) {
+        if (k == 0 || lowerTitles[byTitle[k]] != lowerTitles[byTitle[k - 1]])
+            ++g;
+        group[byTitle[k]] = g;
+    }
+
+    QList<Place> out(files.size());
     int next = 0;
-    if (const auto t = byPath.constFind("spheretables.scp"); t != byPath.constEnd())
-        out[*t].order = next;
+    if (const int t = find("spheretables.scp"); t >= 0)
+        out[t].order = next;
     ++next;
-    QHash<QByteArray, int> loadedTitles; // lower-cased, to the file
+    QList<int> loadedOfGroup(files.size(), -1); // the file of that title loaded
     const auto load = [&](int i) {
-        if (out[i].order >= 0)
+        if (out[i].order >= 0 || isTables(lowerTitles[i]))
             return;
-        const QByteArray t = title(files[i]).toLower();
-        if (isTables(t))
-            return;
-        if (const auto seen = loadedTitles.constFind(t); seen != loadedTitles.constEnd()) {
+        if (const int seen = loadedOfGroup[group[i]]; seen >= 0) {
             if (out[i].shadowedBy < 0)
-                out[i].shadowedBy = *seen;
+                out[i].shadowedBy = seen;
             return;
         }
         out[i].order = next++;
-        loadedTitles.insert(t, i);
+        loadedOfGroup[group[i]] = i;
     };
     for (const Entry &e : entries) {
         const QByteArray entry = normalized(e.entry).toUtf8();
         if (entry.isEmpty())
             continue;
         if (entry.endsWith('/')) {
-            QList<int> inFolder = byFolder.value(entry);
-            inFolder.removeIf([&](int i) { return title(files[i]).startsWith('.'); });
-            std::sort(inFolder.begin(), inFolder.end(), [&](int a, int b) {
-                return std::strcmp(title(files[a]).constData(), title(files[b]).constData()) < 0;
-            });
-            for (int i : inFolder)
-                load(i);
+            auto p = std::lower_bound(paths.cbegin(), paths.cend(), QByteArrayView(entry),
+                                      [](const Path &a, QByteArrayView folder) { return a.folder < folder; });
+            for (; p != paths.cend() && p->folder == QByteArrayView(entry); ++p)
+                if (!p->title.startsWith('.'))
+                    load(p->file);
             continue;
         }
-        const QByteArray t = title(entry);
-        const QByteArray path = t.contains('.') ? entry : entry + ".scp";
-        if (const auto found = byPath.constFind(path); found != byPath.constEnd())
-            load(*found);
+        if (const int found = find(title(entry).contains('.') ? entry : entry + ".scp"); found >= 0)
+            load(found);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a widget test as a screen reader meets the program: on the xcb platform
-# of a private Xvfb, in a D-Bus session of its own with the accessibility bus
+# of a private Xvfb (onscreen.sh), in a D-Bus session of its own with the accessibility bus
 # running, so that Qt sends its accessibility events (on the offscreen
 # platform it sends none). Without those tools the test runs offscreen, and
 # its checks of the events skip.
@@ -21,13 +21,9 @@ if [ -z "$launcher" ]; then
     exec "$test" "$@"
 fi
 
-. "$(dirname "$0")/../tools/xdrive.sh"
-xvfb=
-trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true' EXIT
-start_xvfb
-export KESTRITH_READER=1 QT_QPA_PLATFORM=xcb QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export KESTRITH_READER=1 QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 # The bus's own chatter (activating the registry) is not the test's.
-dbus-run-session -- bash -c '
+exec "$(dirname "$0")/onscreen.sh" dbus-run-session -- bash -c '
     "$1" --launch-immediately >/dev/null 2>&1 &
     bus=$!
     shift

@@ -1,4 +1,5 @@
 #include "hookdialog.h"
+#include "accessibleleaf.h"
 #include "pathbox.h"
 
 #include "shard/shardindex.h"
@@ -171,7 +172,7 @@ private:
 };
 
 // One row: a check box.
-class ChangeRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class ChangeRowAccessible : public AccessibleLeaf
 {
 public:
     ChangeRowAccessible(ChangeList *list, int row) : m_list(list), m_row(row) {}
@@ -180,10 +181,6 @@ public:
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_list ? m_list->window()->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_list); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override
     {
@@ -199,7 +196,6 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         if (!isValid())
@@ -232,10 +228,6 @@ public:
         return s;
     }
 
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
     QStringList actionNames() const override { return {toggleAction(), setFocusAction()}; }
     void doAction(const QString &name) override
     {

@@ -5,6 +5,7 @@
 
 #include "scriptwindow.h"
 
+#include "accessibleleaf.h"
 #include "core/server.h"
 #include "core/settings.h"
 #include "shard/shardwatcher.h"
@@ -54,7 +55,7 @@ public:
 
 // A menu entry that is one of an exclusive group (the servers) reads to a
 // screen reader as the radio button it is, not as a plain entry.
-class RadioEntryAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class RadioEntryAccessible : public AccessibleLeaf
 {
 public:
     RadioEntryAccessible(QAction *action, QMenu *menu) : m_action(action), m_menu(menu) {}
@@ -75,10 +76,6 @@ public:
     QObject *object() const override { return m_action; }
     QWindow *window() const override { return m_menu ? m_menu->windowHandle() : nullptr; }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_menu); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -89,7 +86,6 @@ public:
             return QKeySequence::mnemonic(m_action->text()).toString(QKeySequence::NativeText);
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override {}
     QRect rect() const override
     {
         if (!isValid())
@@ -113,17 +109,12 @@ public:
         s.invisible = !m_action->isVisible() || !m_menu->isVisible();
         return s;
     }
-    void *interface_cast(QAccessible::InterfaceType type) override
-    {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
-    }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString &name) override
     {
         if (isValid() && name == pressAction())
             m_action->activate(QAction::Trigger);
     }
-    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     QPointer<QAction> m_action;

@@ -114,4 +114,19 @@ struct ShardCopy
             qFatal("plan: %s", qPrintable(error));
         return *plan;
     }
+
+    // Where the copy's spheretables.scp lists custom/: first of all, or in its
+    // stock place with the // taken off. False when the stock file has no
+    // such place.
+    enum class Custom { First, Enabled };
+    bool listCustom(Custom where) const
+    {
+        QByteArray tables = readFile(stock + u"/spheretables.scp"_qs);
+        const QByteArray from = where == Custom::First ? "[RESOURCES]\n" : "\n//custom/";
+        if (!tables.contains(from))
+            return false;
+        tables.replace(from, where == Custom::First ? "[RESOURCES]\ncustom/\n" : "\ncustom/");
+        writeFile(shard + u"/spheretables.scp"_qs, tables);
+        return true;
+    }
 };

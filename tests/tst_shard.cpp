@@ -40,14 +40,6 @@ std::shared_ptr<const ShardIndex> stockIndex()
     return index;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(path));
-    return f.readAll();
-}
-
 QList<Finding> ofKind(const QList<Finding> &findings, Finding::Kind kind)
 {
     QList<Finding> found;
@@ -256,7 +248,7 @@ void TestShard::scannerAgreesWithScriptParse()
     };
     QStringList parsed;
     for (const QString &file : files) {
-        QByteArray bytes = readBytes(stock + u'/' + file);
+        QByteArray bytes = readFile(stock + u'/' + file);
         if (file.startsWith(u"core/defs"))
             bytes.replace("\n", "\r\n"); // one file with CR LF
         writeFile(dir.filePath(file), bytes);
@@ -621,7 +613,7 @@ void TestShard::notLoaded()
     ShardCopy copy;
     copy.with({});
     QFile::remove(copy.shard + u"/custom/fire.scp"_qs);
-    QByteArray stockTables = readBytes(stock + u"/spheretables.scp"_qs);
+    QByteArray stockTables = readFile(stock + u"/spheretables.scp"_qs);
     QVERIFY(stockTables.contains("\n//custom/"));
     if (!tables.isEmpty())
         stockTables.replace("\n//custom/", "\n" + tables);
@@ -834,10 +826,7 @@ void TestShard::usedBeforeItLoads()
         QSKIP(qPrintable(why));
     ShardCopy copy;
     const QString fire = copy.with(metalText(u"Fire"_qs));
-    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
-    QVERIFY(tables.contains("[RESOURCES]\n"));
-    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n"); // before core/
-    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QVERIFY(copy.listCustom(ShardCopy::Custom::First)); // before core/
     const auto index = ShardIndex::read(copy.shard);
     const QString text = u"[REGIONRESOURCE mr_x]\r\nREAP=i_ore_iron\r\n[REGIONTYPE r_x t_rock]\r\nRESOURCES=2.0 mr_x, 1.0 mr_iron"_qs;
     QStringList found;
@@ -848,9 +837,7 @@ void TestShard::usedBeforeItLoads()
         "t_rock: `t_rock` is used before it is defined: core/defs_types_hardcoded.scp:96 loads after this file",
         "mr_iron: `mr_iron` is used before it is defined: core/regionresources.scp:131 loads after this file"}));
     // Listed last, the same text is fine.
-    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
-    tables.replace("\n//custom/", "\ncustom/");
-    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QVERIFY(copy.listCustom(ShardCopy::Custom::Enabled));
     QCOMPARE(messages(checkScript(text, ShardIndex::read(copy.shard).get(), {fire, {}})), QStringList());
 }
 
@@ -968,9 +955,7 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     QVERIFY2(stockNotes.contains(u"The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
                                  "remove the // from line 154 (//custom/), or nothing hooked here takes effect."_qs),
              qPrintable(stockNotes.join(u'\n')));
-    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
-    tables.replace("[RESOURCES]\n", "[RESOURCES]\ncustom/\n");
-    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QVERIFY(copy.listCustom(ShardCopy::Custom::First));
     const Hook::Plan early = copy.plan({fire});
     const auto said = [](const Hook::Plan &p) {
         return std::any_of(p.notes.begin(), p.notes.end(), [](const QString &n) {
@@ -980,9 +965,7 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     };
     QVERIFY2(said(early), qPrintable(early.notes.join(u'\n')));
     // custom/ in its stock place, enabled: nothing to say.
-    tables.replace("[RESOURCES]\ncustom/\n", "[RESOURCES]\n");
-    tables.replace("\n//custom/", "\ncustom/");
-    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
+    QVERIFY(copy.listCustom(ShardCopy::Custom::Enabled));
     const Hook::Plan late = copy.plan({fire});
     QVERIFY2(!said(late), qPrintable(late.notes.join(u'\n')));
     // Another metal's hook in a file that loads later only adds to the stock
@@ -994,7 +977,7 @@ void TestShard::hookSaysWhatLoadsTooEarly()
              qPrintable(beside.notes.join(u'\n')));
     // The only region type loads later from the same folder: the order there is
     // the names', so no [RESOURCES] line can be moved.
-    QByteArray types = readBytes(copy.shard + u"/core/regiontypes.scp"_qs);
+    QByteArray types = readFile(copy.shard + u"/core/regiontypes.scp"_qs);
     types.replace("[REGIONTYPE r_default_rock t_rock]", "[REGIONTYPE r_old_rock t_rock]");
     writeFile(copy.shard + u"/core/regiontypes.scp"_qs, types);
     const QString renamed = copy.shard + u"/custom/star.scp"_qs;
@@ -1014,10 +997,8 @@ void TestShard::hookEditsTheMenuTheServerKeeps()
     ShardCopy copy;
     const QString fire = copy.with(metalText(u"Fire"_qs));
     // A copy of the stock menu in a file that loads later (custom/ enabled).
-    QByteArray tables = readBytes(copy.shard + u"/spheretables.scp"_qs);
-    tables.replace("\n//custom/", "\ncustom/");
-    writeFile(copy.shard + u"/spheretables.scp"_qs, tables);
-    const QByteArray legacy = readBytes(copy.shard + u'/' + legacyMenus);
+    QVERIFY(copy.listCustom(ShardCopy::Custom::Enabled));
+    const QByteArray legacy = readFile(copy.shard + u'/' + legacyMenus);
     const qsizetype at = legacy.indexOf("[SKILLMENU sm_colored_armor]");
     QVERIFY(at >= 0);
     const qsizetype end = legacy.indexOf("\n[", at + 1);
@@ -1066,7 +1047,7 @@ void TestShard::sectionsFromBytesAgreeWithParse()
         QByteArray("[ITEMDEF caf\xe9]\nNAME=Caf\xe9\n")};
     QDirIterator it(stock, {u"*.scp"_qs}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
-        texts.append(readBytes(it.next()));
+        texts.append(readFile(it.next()));
     const auto described = [](const ScriptParse::Section &s) {
         QStringList lines;
         for (const ScriptParse::Line &l : s.lines)

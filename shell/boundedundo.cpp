@@ -76,10 +76,21 @@ void BoundedUndo::replaceText(const QString &text, ScriptForm textForm)
     m_history->form = textForm;
     if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
         step.before = m_history->steps.rbegin()->second.after; // one copy, shared
+
+    // The new text goes in after the old one, which then goes: the caret,
+    // and any mark, within the old text ends at the start of the new one,
+    // where it is read from, and so does undo of the step. (The
+    // other way round they would be carried to its end, and moving the caret
+    // back to the start has Qt lay out the lines of two pages from the top
+    // to find the old caret and repaint it.)
     QTextCursor cursor(&m_document);
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
+    cursor.movePosition(QTextCursor::End);
+    const int oldEnd = cursor.position();
     cursor.insertText(text);
+    cursor.setPosition(0);
+    cursor.setPosition(oldEnd, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
     const quint64 id = m_history->next++;
     m_document.appendUndoItem(new HistoryMark(m_history, id));
     cursor.endEditBlock();

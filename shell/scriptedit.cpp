@@ -284,25 +284,20 @@ QList<int> ScriptEdit::linesKept() const
     return lines;
 }
 
-void ScriptEdit::keepLinesFromTop()
+void ScriptEdit::showFromTop(const std::function<void()> &replace)
 {
+    // The lines kept go with the text they hold; kept meanwhile, each would
+    // be moved along as every line of the new text goes in.
+    m_kept.clear();
+    replace();
     // At most the rows the view holds; a line that wraps takes more.
     int rows = viewport()->height() / std::max(1, fontMetrics().lineSpacing()) + 1;
     for (QTextBlock block = document()->firstBlock(); block.isValid() && rows > 0; block = block.next(), --rows) {
         block.layout()->setCacheEnabled(true);
         m_kept.append(QTextCursor(block));
     }
-    // Each line listed once (texts set with no paint between add up), until
-    // the next paint keeps those it shows and lets the others go.
-    QVarLengthArray<std::pair<int, QTextCursor>, 128> byLine;
-    for (const QTextCursor &c : std::as_const(m_kept))
-        byLine.append({c.block().position(), c});
-    std::ranges::sort(byLine, {}, &std::pair<int, QTextCursor>::first);
-    m_kept.clear();
-    for (qsizetype i = 0; i < byLine.size(); ++i)
-        if (i == 0 || byLine[i].first != byLine[i - 1].first)
-            m_kept.append(byLine[i].second);
     m_viewChanged = true;
+    setTextCursor(QTextCursor(document()));
 }
 
 QString ScriptEdit::attributesAt(int position, int *start, int *end) const

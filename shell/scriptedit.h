@@ -29,6 +29,8 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 
+#include <functional>
+
 class ScriptEdit : public QPlainTextEdit
 {
     Q_OBJECT
@@ -37,10 +39,11 @@ public:
 
     // The lines whose layouts keep their glyphs now: those last painted.
     QList<int> linesKept() const;
-    // For a text about to be shown from its top: the lines at the top keep
-    // their glyphs from their first layout on, so that they are shaped once
-    // and not again to be drawn; those the paint then does not show let go.
-    void keepLinesFromTop();
+    // A new text in place of the whole text (replace() sets it), shown from
+    // its top with the caret there. The lines at the top keep their glyphs
+    // from their first layout on, so that they are shaped once and not again
+    // to be drawn; those the paint then does not show let go.
+    void showFromTop(const std::function<void()> &replace);
 
     // The text attributes a screen reader gets at position: those of the
     // marked part it is in, or none; and where they hold.

@@ -55,7 +55,7 @@ ScriptHighlighter::ScriptHighlighter(QPlainTextEdit *edit)
     setDocument(edit->document());
 
     // After QSyntaxHighlighter has coloured it: nothing else is held back.
-    connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::afterChange);
+    connect(edit->document(), &QTextDocument::contentsChange, this, &ScriptHighlighter::forgetDeferred);
     m_rest.setSingleShot(true);
     connect(&m_rest, &QTimer::timeout, this, &ScriptHighlighter::colourRest);
     recolourAll();
@@ -87,9 +87,13 @@ void ScriptHighlighter::recolourAll()
 
 void ScriptHighlighter::noteChange(int from, int, int charsAdded)
 {
-    m_deferFrom = m_deferTo = -1;
+    forgetDeferred();
     const bool fromStart = std::exchange(m_fromStart, false);
     const QTextDocument *doc = document();
+    // A new text in place of the whole one: what waited of the old text
+    // went with it.
+    if (from == 0 && charsAdded == doc->characterCount() - 1)
+        m_restStart = m_restEnd = QTextCursor();
     // A key typed changes one line: no need to ask the font how many
     // the box shows.
     const int first = doc->findBlock(from).blockNumber();
@@ -103,9 +107,9 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
     // The lines a new text or a paste shows first, at its start and its end
     // (or only at its start, if it is read from there), are coloured now;
     // the others once the window has painted.
-    m_deferFrom = first + shown;
-    m_deferTo = fromStart ? last : last - shown;
-    deferRest(doc->findBlockByNumber(m_deferFrom).position(), doc->findBlockByNumber(m_deferTo).position());
+    m_deferFirst = doc->findBlockByNumber(first + shown);
+    m_deferLast = doc->findBlockByNumber(fromStart ? last : last - shown);
+    deferRest(m_deferFirst.position(), m_deferLast.position());
 }
 
 void ScriptHighlighter::deferRest(int start, int end)
@@ -122,9 +126,10 @@ void ScriptHighlighter::deferRest(int start, int end)
     m_rest.start(restPauseMs);
 }
 
-void ScriptHighlighter::afterChange()
+void ScriptHighlighter::forgetDeferred()
 {
-    m_deferFrom = m_deferTo = -1;
+    m_deferFirst = m_deferLast = QTextBlock();
+    m_deferring = false;
 }
 
 int ScriptHighlighter::linesShown() const
@@ -237,11 +242,14 @@ void ScriptHighlighter::highlightBlock(const QString &text)
     const int before = previousBlockState();
     if (!m_on)
         return;
-    if (m_deferFrom >= 0) {
+    if (m_deferFirst.isValid()) {
         // A line left for later is plain until then, and passes the state
-        // on as it found it.
-        const int number = currentBlock().blockNumber();
-        if (number >= m_deferFrom && number <= m_deferTo) {
+        // on as it found it. (Qt colours the lines of a change in order.)
+        const QTextBlock block = currentBlock();
+        if (block == m_deferFirst)
+            m_deferring = true;
+        if (m_deferring) {
+            m_deferring = block != m_deferLast;
             setCurrentBlockState(before);
             return;
         }

@@ -20,6 +20,7 @@
 #include "shard/scriptlexer.h"
 
 #include <QSyntaxHighlighter>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTimer>
@@ -73,7 +74,7 @@ private:
     void followPalette();
     void recolourAll();
     void noteChange(int from, int charsRemoved, int charsAdded);
-    void afterChange();
+    void forgetDeferred();
     void deferRest(int start, int end);
     void colourRest();
     void colourAsShown();
@@ -87,8 +88,10 @@ private:
     bool m_on = true;
     bool m_recolouring = false;
     bool m_fromStart = false;
-    // The blocks of the change being coloured that wait for later.
-    int m_deferFrom = -1, m_deferTo = -1;
+    // The lines of the change being coloured that wait for later, the first
+    // and the last, and whether the line being coloured is one of them.
+    QTextBlock m_deferFirst, m_deferLast;
+    bool m_deferring = false;
     // What waits, from the first block to the start of the last.
     QTextCursor m_restStart, m_restEnd;
     QTimer m_rest;

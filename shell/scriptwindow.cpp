@@ -161,13 +161,9 @@ QString ScriptWindow::rawText() const
 
 void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
 {
+    // Like a fresh text: read from the top.
     m_highlighter->showNextChangeFromStart();
-    m_setText = m_history->setText(text, form);
-    // Like a fresh text: read from the top, whose lines are shaped once, as
-    // they are laid out, and drawn from there.
-    auto *edit = control<ScriptEdit>(QStringLiteral("txtScript"));
-    edit->keepLinesFromTop();
-    edit->setTextCursor(QTextCursor(edit->document()));
+    control<ScriptEdit>(QStringLiteral("txtScript"))->showFromTop([&] { m_setText = m_history->setText(text, form); });
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();
 }

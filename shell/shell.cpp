@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 
 Shell::Shell(std::function<void()> endProgram)
@@ -103,7 +104,9 @@ QString Shell::typedName(Window editor)
 {
     if (editor == Window::frmMetal)
         return metalWindow()->request(m_server).name;
-    return static_cast<const EditorWindow *>(window(editor))->inputs().fields.value(u"txtName"_qs);
+    // The one field, not the whole form read again.
+    const auto *name = static_cast<const EditorWindow *>(window(editor))->control<QLineEdit>(u"txtName"_qs);
+    return name ? name->text() : QString();
 }
 
 std::optional<QString> Shell::regenerated(Window editor, Server server)

@@ -51,6 +51,7 @@ void TestScriptWindow::generateIsOneUndoableStep()
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(t.script(), edited); // the hand edits are back, in one step
+    QCOMPARE(box->textCursor().position(), 0); // and read from the top again
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(t.script(), dark);
     QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);

@@ -283,6 +283,12 @@ int main(int argc, char *argv[])
         const Pairs press = pairedLines(argv[4], {"press", count.c_str()}).first();
         figures.append({"press_to_paint_vs_bare", press.ratio(), 1.10, QString::asprintf("%.2f ms", median(press.a) / 1e6).toStdString(),
                         QString::asprintf("%.2f ms", median(press.b) / 1e6).toStdString()});
+        // A press whose text has another number of lines than the one shown:
+        // for information.
+        const Pairs other = pairedLines(argv[4], {"pressother", count.c_str()}).first();
+        figures.append({"press_other_set_vs_bare", other.ratio(), 0,
+                        QString::asprintf("%.2f ms", median(other.a) / 1e6).toStdString(),
+                        QString::asprintf("%.2f ms", median(other.b) / 1e6).toStdString()});
         const QList<Pairs> save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
         if (save.size() != 2) {
             std::fprintf(stderr, "%s save: expected two floors\n", argv[4]);

@@ -3,6 +3,10 @@
 //                                    set until the script window has painted the
 //                                    new text, against a bare QPlainTextEdit
 //                                    given the same text until it has painted
+//   bench_window pressother PAIRS    the same, the press choosing the full set
+//                                    and the helmet in turn (a text of another
+//                                    length each time), the bare box given the
+//                                    same two texts in turn
 //   bench_window save PAIRS FOLDER   saving a 5 MB script from the window (as
 //                                    Save does once the name is settled), against
 //                                    writing the same bytes with a bare QSaveFile,
@@ -93,18 +97,26 @@ long long untilPainted(QWidget *widget, F &&f)
     return monotonicNs() - started;
 }
 
-int press(int pairs)
+int press(int pairs, bool otherSets)
 {
     Shell shell;
     shell.showWindow(Window::frmArmors);
     auto *editor = static_cast<EditorWindow *>(shell.window(Window::frmArmors));
     auto *list = editor->control<QListWidget>(u"List1"_qs);
-    list->findItems(u"Full Armor"_qs, Qt::MatchExactly).first()->setSelected(true);
     auto *generate = editor->control<QPushButton>(u"cmdGenerate"_qs);
-    generate->click();
-    settle();
+    // The sets pressed in turn, and their texts.
+    QList<QListWidgetItem *> sets{list->findItems(u"Full Armor"_qs, Qt::MatchExactly).first()};
+    if (otherSets)
+        sets.append(list->findItems(u"Helmet"_qs, Qt::MatchExactly).first());
+    QStringList texts;
+    for (QListWidgetItem *set : sets) {
+        list->clearSelection();
+        set->setSelected(true);
+        generate->click();
+        settle();
+        texts.append(shell.scriptWindow()->scriptText());
+    }
     auto *box = shell.scriptWindow()->control<QPlainTextEdit>(u"txtScript"_qs);
-    const QString text = shell.scriptWindow()->scriptText();
 
     QPlainTextEdit bare;
     bare.setFont(box->font());
@@ -117,12 +129,18 @@ int press(int pairs)
     settle();
 
     constexpr int batch = 10;
+    qsizetype turn = 0;
     for (int i = 0; i < pairs + 1; ++i) { // the first pair warms both
         long long a = 0, b = 0;
-        for (int j = 0; j < batch; ++j) {
+        for (int j = 0; j < batch; ++j, turn = (turn + 1) % sets.size()) {
+            if (sets.size() > 1) { // chosen before the press, as from the list
+                list->clearSelection();
+                sets[turn]->setSelected(true);
+                settle();
+            }
             a += untilPainted(box->viewport(), [&] { generate->click(); });
             settle();
-            b += untilPainted(bare.viewport(), [&] { bare.setPlainText(text); });
+            b += untilPainted(bare.viewport(), [&] { bare.setPlainText(texts[turn]); });
             settle();
         }
         if (i > 0)
@@ -429,7 +447,9 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (argc >= 3 && std::strcmp(argv[1], "press") == 0)
-        return press(std::atoi(argv[2]));
+        return press(std::atoi(argv[2]), false);
+    if (argc >= 3 && std::strcmp(argv[1], "pressother") == 0)
+        return press(std::atoi(argv[2]), true);
     if (argc >= 4 && std::strcmp(argv[1], "save") == 0)
         return save(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 3 && std::strcmp(argv[1], "keystroke") == 0)
@@ -440,7 +460,7 @@ int main(int argc, char *argv[])
         return longLine(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "scroll") == 0)
         return scroll(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: bench_window press PAIRS | save PAIRS FOLDER | keystroke PAIRS | longline PAIRS | "
+    std::fprintf(stderr, "usage: bench_window press PAIRS | pressother PAIRS | save PAIRS FOLDER | keystroke PAIRS | longline PAIRS | "
                          "paste PAIRS | scroll kestrith|bare short|long\n");
     return 2;
 }

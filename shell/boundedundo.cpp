@@ -79,10 +79,10 @@ void BoundedUndo::replaceText(const QString &text, ScriptForm textForm)
 
     // The new text goes in after the old one, which then goes: the caret,
     // and any mark, within the old text ends at the start of the new one,
-    // where it is read from, and so does undo of the step. (The
-    // other way round they would be carried to its end, and moving the caret
-    // back to the start has Qt lay out the lines of two pages from the top
-    // to find the old caret and repaint it.)
+    // where it is read from, and so does undo of the step. (The other way
+    // round they would be carried to its end, and moving the caret back to
+    // the start has Qt lay out the lines of two pages from the top to find
+    // the old caret and repaint it.)
     QTextCursor cursor(&m_document);
     cursor.beginEditBlock();
     cursor.movePosition(QTextCursor::End);

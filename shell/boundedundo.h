@@ -25,8 +25,8 @@ public:
     // Replaces the whole text as one undoable step, and lets the oldest steps
     // go once half as many again as are kept are held. A cursor within the
     // old text ends at the start of the new one, and undo of the step leaves
-    // the caret at the start of the text it brings back. Returns the document's raw text as it
-    // now stands.
+    // the caret at the start of the text it brings back. Returns the
+    // document's raw text as it now stands.
     QString setText(const QString &text, ScriptForm textForm);
 
     int keptTexts() const { return m_keptTexts; }

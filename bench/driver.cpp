@@ -280,15 +280,13 @@ int main(int argc, char *argv[])
 
     if (argc > 5) {
         const std::string count = std::to_string(pairs);
+        const auto msPress = [](double ns) { return QString::asprintf("%.2f ms", ns / 1e6).toStdString(); };
         const Pairs press = pairedLines(argv[4], {"press", count.c_str()}).first();
-        figures.append({"press_to_paint_vs_bare", press.ratio(), 1.10, QString::asprintf("%.2f ms", median(press.a) / 1e6).toStdString(),
-                        QString::asprintf("%.2f ms", median(press.b) / 1e6).toStdString()});
+        figures.append({"press_to_paint_vs_bare", press.ratio(), 1.10, msPress(median(press.a)), msPress(median(press.b))});
         // A press whose text has another number of lines than the one shown:
         // for information.
         const Pairs other = pairedLines(argv[4], {"pressother", count.c_str()}).first();
-        figures.append({"press_other_set_vs_bare", other.ratio(), 0,
-                        QString::asprintf("%.2f ms", median(other.a) / 1e6).toStdString(),
-                        QString::asprintf("%.2f ms", median(other.b) / 1e6).toStdString()});
+        figures.append({"press_other_set_vs_bare", other.ratio(), 0, msPress(median(other.a)), msPress(median(other.b))});
         const QList<Pairs> save = pairedLines(argv[4], {"save", count.c_str(), argv[5]});
         if (save.size() != 2) {
             std::fprintf(stderr, "%s save: expected two floors\n", argv[4]);

@@ -90,10 +90,6 @@ void ScriptHighlighter::noteChange(int from, int, int charsAdded)
     forgetDeferred();
     const bool fromStart = std::exchange(m_fromStart, false);
     const QTextDocument *doc = document();
-    // A new text in place of the whole one: what waited of the old text
-    // went with it.
-    if (from == 0 && charsAdded == doc->characterCount() - 1)
-        m_restStart = m_restEnd = QTextCursor();
     // A key typed changes one line: no need to ask the font how many
     // the box shows.
     const int first = doc->findBlock(from).blockNumber();

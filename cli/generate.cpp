@@ -7,7 +7,7 @@
 #include "core/scriptfile.h"
 #include "core/settings.h"
 #include "check.h"
-#include "metal.h"
+#include "generators/metal.h"
 #include "hook.h"
 #include "subcommand.h"
 #include "generators/editors.h"

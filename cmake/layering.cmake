@@ -3,14 +3,14 @@
 # is written when every folder keeps to its own.
 #   core         itself only
 #   shard        core
-#   generators   core
+#   generators   core, shard (a whole metal is made like a shard's material)
 #   cli          core, shard, generators
 #   shell        all of the above
 cmake_minimum_required(VERSION 3.25)
 
 set(may_use_core core)
 set(may_use_shard core shard)
-set(may_use_generators core generators)
+set(may_use_generators core shard generators)
 set(may_use_cli core shard generators cli)
 set(may_use_shell core shard generators cli shell)
 

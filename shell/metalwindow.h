@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/metal.h"
+#include "generators/metal.h"
 #include "formwindow.h"
 #include "shell.h"
 

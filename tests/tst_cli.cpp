@@ -7,7 +7,7 @@
 // run kestrith in-process and as a real process, and its tables of invocations.
 
 #include "cli/commandline.h"
-#include "cli/metal.h"
+#include "generators/metal.h"
 #include "core/fieldtext.h"
 #include "shard/findings.h"
 #include "generators/editors.h"

@@ -6,7 +6,7 @@
 #include "cli/commandline.h"
 #include "cli/generate.h"
 #include "cli/hook.h"
-#include "cli/metal.h"
+#include "generators/metal.h"
 #include "generators/editors.h"
 #include "shard/hook.h"
 #include "shardcopy.h"

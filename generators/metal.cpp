@@ -1,7 +1,7 @@
 #include "metal.h"
 
 #include "core/scriptname.h"
-#include "generators/editors.h"
+#include "editors.h"
 #include "shard/blacksmithing.h"
 #include "shard/shardindex.h"
 

@@ -35,7 +35,6 @@ endforeach()
 
 # The runtime the programs load, stripped, beside them in the build folder, so
 # that the build folder itself runs (the tests' programs find them on WINEPATH).
-find_program(KESTRITH_STRIP NAMES x86_64-w64-mingw32-strip REQUIRED)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
     execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
         OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -55,14 +54,14 @@ foreach(qt Core Gui Widgets)
     list(APPEND runtime_names Qt6${qt}.dll)
 endforeach()
 list(APPEND runtime_sources $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>)
-list(APPEND runtime_names platforms/qwindows.dll styles/qwindowsvista.dll)
+list(APPEND runtime_names platforms/qwindows.dll styles/qwindowsvistastyle.dll)
 set(runtime_outputs)
 foreach(source name IN ZIP_LISTS runtime_sources runtime_names)
     set(output ${CMAKE_CURRENT_BINARY_DIR}/${name})
     get_filename_component(folder ${output} DIRECTORY)
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
-        COMMAND ${KESTRITH_STRIP} --strip-unneeded -o ${output} ${source}
+        COMMAND ${CMAKE_STRIP} --strip-unneeded -o ${output} ${source}
         DEPENDS ${source}
         VERBATIM)
     list(APPEND runtime_outputs ${output})

@@ -34,8 +34,8 @@ value() { # HIVE NAME: a value of the uninstall entry, or nothing
 # The prefix's files and registry, but for what Wine itself changes as it runs.
 snapshot() { # FILE
     wineserver -w
-    (cd "$WINEPREFIX" && find drive_c -path '*/Temp' -prune -o -print | sort
-        grep -h '^\[' system.reg user.reg | sed 's/\] [0-9]*$/]/' | sort) >"$1"
+    (cd "$WINEPREFIX" && find drive_c -path '*/Temp' -prune -o -print
+        grep -h '^\[' system.reg user.reg | sed 's/\] [0-9]*$/]/') | LC_ALL=C sort >"$1"
 }
 
 # MODE HIVE: the option that chooses it, and where its entry goes.
@@ -66,7 +66,9 @@ for mode in "/AllUsers HKLM" "/CurrentUser HKCU"; do
     eval "args=($uninstaller)"
     "$wine" "${args[@]}" || fail "$option: the uninstaller ended with status $?"
     snapshot "$work/after"
-    diff "$work/before" "$work/after" >"$work/left" || fail "$option: the uninstaller left these behind:
+    # (Wine drops keys of its own meanwhile: only what is new counts.)
+    LC_ALL=C comm -13 "$work/before" "$work/after" >"$work/left"
+    [ ! -s "$work/left" ] || fail "$option: the uninstaller left these behind:
 $(head -n 20 "$work/left")"
     echo "ok: $option uninstalls without a trace"
 done

@@ -531,8 +531,7 @@ private slots:
         QVERIFY2(failed.error.endsWith(u"keeps the new script: its old text was replaced before the hook step.\n"_qs),
                  qPrintable(failed.error));
         QVERIFY(readFile(ember).startsWith("/////////////ORES SECTION"));
-        if (geteuid() != 0)
-            QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // A file changed between showing the changes and writing them.

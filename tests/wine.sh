@@ -18,9 +18,10 @@ if [ ! -f "$prefix/.ready" ]; then
     flock 9
     if [ ! -f "$prefix/.ready" ]; then
         rm -rf "$prefix"
-        "$wine" wineboot -i >/dev/null 2>&1 || { echo "wine.sh: wineboot -i failed for $prefix" >&2; exit 1; }
+        # (The lock's descriptor is not handed to the wineserver it starts.)
+        "$wine" wineboot -i >/dev/null 2>&1 9>&- || { echo "wine.sh: wineboot -i failed for $prefix" >&2; exit 1; }
         # wineboot returns before the registry is written.
-        wineserver -w
+        wineserver -w 9>&-
         touch "$prefix/.ready"
     fi
     exec 9>&-

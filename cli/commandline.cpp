@@ -155,7 +155,7 @@ CommandLine parseCommandLine(const QStringList &given)
     const QStringList &arguments = qt.rest;
     if (!qt.first.isEmpty()) {
         const QString command = arguments.value(1);
-        if (command == u"hook" || command == u"check" || command == u"generate")
+        if (command == u"hook" || command == u"check" || command == u"where" || command == u"generate")
             return refuse(Texts::tr("%1 is an option of Qt's, for the windows; \"%2\" opens none and takes no such "
                              "option.").arg(qt.first, command));
     }
@@ -172,6 +172,14 @@ CommandLine parseCommandLine(const QStringList &given)
         CommandLine c = fromSubcommand(check, CommandLine::Action::Check);
         c.check = check.request;
         c.scripts = check.request.scripts;
+        return c;
+    }
+
+    if (arguments.value(1) == u"where") {
+        const WhereCommand where = parseWhereCommand(arguments);
+        CommandLine c = fromSubcommand(where, CommandLine::Action::Where);
+        c.where = where.request;
+        c.scripts = where.request.scripts;
         return c;
     }
 
@@ -195,6 +203,7 @@ CommandLine parseCommandLine(const QStringList &given)
     parser.addOptions({help, version, server, scripts});
     parser.addPositionalArgument(u"command"_qs, Texts::tr("generate: write a script to standard output or a file; "
                                                    "check: the findings for existing scripts; "
+                                                   "where: where the shard defines and uses a name; "
                                                    "hook: make a script's metal reachable in the shard."),
                                  Texts::tr("[command]"));
 
@@ -274,11 +283,11 @@ CommandLine parseCommandLine(const QStringList &given)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return c;
-    if (positional.first() == u"check" || positional.first() == u"hook")
+    if (positional.first() == u"check" || positional.first() == u"hook" || positional.first() == u"where")
         return refuse(Texts::tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
                           .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
+        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"where\" and \"hook\". "
                          "Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 

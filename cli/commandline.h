@@ -8,6 +8,7 @@
 #include "check.h"
 #include "generate.h"
 #include "hook.h"
+#include "where.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,6 +26,7 @@ struct CommandLine
         Generate,   // run `kestrith generate` with the request below
         Hook,       // run `kestrith hook` with the request below
         Check,      // run `kestrith check` with the request below
+        Where,      // run `kestrith where` with the request below
     };
     Action action = Action::RunWindows;
     QString output;                // Print: the text, ending in a line break
@@ -34,6 +36,7 @@ struct CommandLine
     GenerateRequest generate;
     HookRequest hook;
     CheckRequest check;
+    WhereRequest where;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

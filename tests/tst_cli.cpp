@@ -161,6 +161,8 @@ private slots:
     void badScriptsFolders_data();
     void badScriptsFolders();
     void theRememberedFolderHolds();
+    void generateMakesTheShardsMissingFolder_data();
+    void generateMakesTheShardsMissingFolder();
     void checkExistingFiles();
     void checkSaysAFileItCannotRead_data();
     void checkSaysAFileItCannotRead();
@@ -1057,6 +1059,52 @@ void TestCli::theRememberedFolderHolds()
     QVERIFY2(r.err.startsWith("kestrith generate: warning: the scripts folder chosen in the window cannot be used"),
              r.err.constData());
     QVERIFY(QFile::exists(work.filePath(u"gold.scp"_qs)));
+}
+
+void TestCli::generateMakesTheShardsMissingFolder_data()
+{
+    QTest::addColumn<QStringList>("args");  // after generate ... --scripts scripts
+    QTest::addColumn<QString>("output");    // relative to the work folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("made");         // the output's folder exists afterwards
+    const QStringList starfire{"metal", "--name", "Starfire", "--color", "0455", "--like", "Golden",
+                               "--server", "source-x"};
+    QTest::newRow("the Starfire example") << starfire << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("and hooked") << starfire + QStringList{"--hook"} << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("two folders down: not made")
+        << QStringList{"ores", "--name", "Fire"} << "scripts/custom/more/fire.scp" << 1 << false;
+    QTest::newRow("beside the shard: not made")
+        << QStringList{"ores", "--name", "Fire"} << "elsewhere/fire.scp" << 1 << false;
+}
+
+void TestCli::generateMakesTheShardsMissingFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    QFETCH(bool, made);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir work, config;
+    copyTree(stockShard, work.filePath(u"scripts"_qs)); // the stock pack has no custom/
+    QVERIFY(!QFileInfo::exists(work.filePath(u"scripts/custom"_qs)));
+    const Run r = run(QStringList{u"generate"_qs} + args + QStringList{u"--scripts"_qs, u"scripts"_qs, u"-o"_qs, output},
+                      work.path(), config.path());
+    QCOMPARE(r.status, status);
+    const QString folder = QFileInfo(output).path();
+    QCOMPARE(QFileInfo(work.filePath(folder)).isDir(), made);
+    QCOMPARE(r.err.contains("kestrith generate: made the folder " + folder.toUtf8() + " in the shard's scripts folder.\n"),
+             made);
+    if (!made) {
+        QVERIFY2(r.err.contains("does not exist"), r.err.constData());
+        return;
+    }
+    QVERIFY(readFile(work.filePath(output)).contains("\r\n[ITEMDEF i_ore_starfire]\r\n"));
+    if (args.contains(u"--hook"_qs)) {
+        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8() + ".\n"),
+                 r.err.constData());
+        QVERIFY(readFile(work.filePath(u"scripts/"_qs + legacyMenus)).contains("SKILLMENU=sm_starfire_armor"));
+    }
 }
 
 void TestCli::checkExistingFiles()

@@ -164,6 +164,9 @@ private slots:
     void generateMakesTheShardsMissingFolder_data();
     void generateMakesTheShardsMissingFolder();
     void checkExistingFiles();
+    void checkListsEachRealFileOnce_data();
+    void checkListsEachRealFileOnce();
+    void scriptsFolderThatLoops();
     void checkSaysAFileItCannotRead_data();
     void checkSaysAFileItCannotRead();
 
@@ -1147,6 +1150,59 @@ void TestCli::checkExistingFiles()
     r = run({"check"}, work.path(), config.path());
     QCOMPARE(r.status, 2);
     QCOMPARE(r.err, QByteArray("kestrith check: name the script files to check.\n"));
+}
+
+void TestCli::checkListsEachRealFileOnce_data()
+{
+    QTest::addColumn<QStringList>("files"); // relative to the shard
+    QTest::addColumn<QStringList>("listed"); // the files with findings, in the order said
+    QTest::newRow("a folder holding a link to its parent")
+        << QStringList{"custom"} << QStringList{"custom/a.scp"};
+    QTest::newRow("the shard, through that link too")
+        << QStringList{"."} << QStringList{"./custom/a.scp", "./items/b.scp"};
+    QTest::newRow("a file named again, and through the link")
+        << QStringList{"custom", "custom/a.scp", "custom/up/custom/a.scp"} << QStringList{"custom/a.scp"};
+}
+
+void TestCli::checkListsEachRealFileOnce()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    const QString shard = dir.filePath(u"scripts"_qs);
+    writeFile(shard + u"/spheretables.scp"_qs, "[RESOURCES]\r\ncustom/\r\nitems/\r\n");
+    writeFile(shard + u"/custom/a.scp"_qs, "[ITEMDEF i_a]\r\nID=i_nowhere\r\n");
+    writeFile(shard + u"/items/b.scp"_qs, "[ITEMDEF i_b]\r\nID=i_neither\r\n");
+    QVERIFY(QFile::link(u".."_qs, shard + u"/custom/up"_qs));
+    QStringList paths;
+    for (const QString &f : std::as_const(files))
+        paths.append(shard + u'/' + f);
+    const CommandOutcome outcome = runCheck({paths, shard});
+    QCOMPARE(outcome.error, QString());
+    QStringList said;
+    for (const QString &line : linesOf(QString::fromLocal8Bit(outcome.out))) {
+        QVERIFY2(line.startsWith(shard + u'/'), qPrintable(line));
+        said.append(line.mid(shard.size() + 1).section(u':', 0, 0));
+    }
+    QCOMPARE(said, listed);
+}
+
+void TestCli::scriptsFolderThatLoops()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(u"b"_qs, dir.filePath(u"a"_qs)));
+    QVERIFY(QFile::link(u"a"_qs, dir.filePath(u"b"_qs)));
+    writeFile(dir.filePath(u"in.scp"_qs), "[ITEMDEF i_x]\r\n");
+    const QString a = dir.filePath(u"a"_qs);
+    const std::pair<QString, QString> cases[] = {
+        {a, u"The folder %1 is a symbolic link that loops: following it never reaches a folder."_qs.arg(a)},
+        {a + u"/scripts"_qs, u"The folder %1/scripts cannot be reached: %1 is a symbolic link that loops, and "
+                              "following it never reaches a folder."_qs.arg(a)}};
+    for (const auto &[folder, says] : cases) {
+        const CommandOutcome outcome = runCheck({{dir.filePath(u"in.scp"_qs)}, folder});
+        QCOMPARE(outcome.exitCode, 2);
+        QCOMPARE(outcome.error, u"kestrith check: --scripts: "_qs + says + u'\n');
+    }
 }
 
 void TestCli::checkSaysAFileItCannotRead_data()

@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(ScriptForm)
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -1256,7 +1257,24 @@ void TestSave::openRefusesWhatIsNoScript_data()
     QTest::newRow("folder") << u"folder.scp"_qs << u"It is a folder, not a file."_qs;
     QTest::newRow("FIFO") << u"fifo.scp"_qs << u"It is a device or a pipe, not a file."_qs;
     QTest::newRow("device") << u"/dev/null"_qs << u"It is a device or a pipe, not a file."_qs;
-    QTest::newRow("over 50 MB") << u"big.scp"_qs << u"It is 50.0 MB, and a script Kestrith opens is at most 50 MB."_qs;
+    const QLocale locale;
+    QTest::newRow("over 50 MB") << u"big.scp"_qs
+                                << u"It is %1 bytes, and a script Kestrith opens is at most %2 bytes (50 MB)."_qs.arg(
+                                       locale.toString(largestOpenedScript + 1), locale.toString(largestOpenedScript));
+    // Files a save would not give back byte for byte.
+    const QString utf16 = u"It is written in UTF-16, and Kestrith (like the server) reads scripts in UTF-8 or "
+                          "Latin-1: save it as UTF-8 in another editor first."_qs;
+    QTest::newRow("UTF-16 with a mark") << u"utf16-mark.scp"_qs << utf16;
+    QTest::newRow("UTF-16 big-endian with a mark") << u"utf16-be.scp"_qs << utf16;
+    QTest::newRow("UTF-16 without a mark") << u"utf16.scp"_qs << utf16;
+    QTest::newRow("binary") << u"binary.scp"_qs
+                            << u"It holds NUL bytes, so it is not a script's text (it may be a binary file)."_qs;
+    QTest::newRow("mixed line ends") << u"mixed.scp"_qs
+                                     << u"Its lines end in more than one way (CR LF, LF or CR alone), and a save "
+                                        "writes every line end the same way: make them alike in another editor first."_qs;
+    QTest::newRow("line separator") << u"separator.scp"_qs
+                                    << u"It holds characters that the script window shows as line breaks (U+2028, "
+                                       "U+2029, U+FDD0 or U+FDD1), which a save would write as line ends."_qs;
 }
 
 // Refused with the reason, before anything is read: the window keeps its
@@ -1272,6 +1290,20 @@ void TestSave::openRefusesWhatIsNoScript()
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(largestOpenedScript + 1)); // sparse: no 50 MB written
     }
+    const QString script = u"[ITEMDEF i_fire]\r\nNAME=fire \u00e9p\u00e9e\r\n"_qs;
+    QByteArray le(reinterpret_cast<const char *>(script.utf16()), script.size() * 2);
+    QByteArray be;
+    for (qsizetype i = 0; i < le.size(); i += 2)
+        be.append(le.at(i + 1)).append(le.at(i));
+    writeFile(u"utf16-mark.scp"_qs, "\xff\xfe" + le);
+    writeFile(u"utf16-be.scp"_qs, "\xfe\xff" + be);
+    writeFile(u"utf16.scp"_qs, le);
+    QByteArray binary("[ITEMDEF i_fire]\r\n");
+    for (int i = 0; binary.size() < 20000; ++i)
+        binary += char(i * 7 % 256);
+    writeFile(u"binary.scp"_qs, binary);
+    writeFile(u"mixed.scp"_qs, "[ITEMDEF i_fire]\r\nNAME=fire\nTYPE=t_ore\r\n");
+    writeFile(u"separator.scp"_qs, "NAME=fire\xe2\x80\xa8" "Arms\r\n");
     TestShell t;
     t.shell.showWindow(Window::frmOres);
     t.click(Window::frmOres, "cmdGenerate");

@@ -379,13 +379,18 @@ bool ScriptWindow::mayReplace(const QString &fileName)
 
 void ScriptWindow::cmdSave_Click()
 {
+    saveAndReport(true);
+}
+
+bool ScriptWindow::saveAndReport(bool offerHook)
+{
     auto *nameField = control<QLineEdit>(QStringLiteral("txtName"));
     QString fileName = nameField->text();
     // "*.scp" is the field's own invitation to choose a file.
     if (isWildcardName(fileName)) {
         const std::optional<QString> chosen = chooseFile();
         if (!chosen)
-            return;
+            return false;
         // The dialog asked before it let an existing file be chosen.
         if (const QFileInfo info(*chosen); info.isFile())
             m_known.insert(info.canonicalFilePath(), stampOf(*chosen).value_or(FileStamp{}));
@@ -394,9 +399,9 @@ void ScriptWindow::cmdSave_Click()
     }
     const QList<Finding> found = findings(fileName);
     if (!found.isEmpty() && !ShardPrompts::saveAnyway(this, fileName, found))
-        return;
+        return false;
     if (!mayReplace(fileName))
-        return;
+        return false;
 
     const SaveOutcome outcome = save(fileName);
     PathBox box(this);
@@ -412,7 +417,7 @@ void ScriptWindow::cmdSave_Click()
                 where += u"\n\n"_qs + f.message;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
-        if (m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
+        if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
             hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
@@ -425,9 +430,51 @@ void ScriptWindow::cmdSave_Click()
     box.exec();
     if (hook && box.clickedButton() == hook)
         hookIntoShard();
+    return outcome.saved;
 }
 
 void ScriptWindow::cmdClose_Click()
 {
-    m_shell.hideWindow(Window::frmCode);
+    if (mayLeaveText())
+        m_shell.hideWindow(Window::frmCode);
+}
+
+bool ScriptWindow::hasUnsavedEdits()
+{
+    const QString text = scriptText();
+    if (text.isEmpty() || scriptBytes() == m_savedText)
+        return false;
+    for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
+                          Window::frmMetal})
+        if (m_shell.showsGeneratedBy(editor))
+            return false;
+    return true;
+}
+
+bool ScriptWindow::mayLeaveText()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    // The text in question in sight, as the box asks about it.
+    m_shell.showWindow(Window::frmCode);
+    const QString name = control<QLineEdit>(QStringLiteral("txtName"))->text();
+    PathBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Unsaved changes"));
+    box.setText(isWildcardName(name) ? tr("Do you want to save the changes to the script?")
+                                     : tr("Do you want to save the changes to \"%1\"?")
+                                           .arg(shownPath(QFileInfo(name).fileName(), box)));
+    box.setInformativeText(tr("Your changes are lost if you do not save them."));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        // The program may end right after: no hook is offered.
+        return saveAndReport(false);
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }

@@ -76,6 +76,16 @@ public:
     void updateMarks();
     void cmdClose_Click();
 
+    // Whether the text holds edits that no file keeps: it is neither the
+    // text last opened or saved nor exactly what an editor last generated
+    // (which the editor writes again at a press).
+    bool hasUnsavedEdits();
+    // Before Close, or the end of the program: with edits not saved, shows
+    // the window and asks whether to save them. True when the caller may go
+    // on (saved, discarded, or nothing to ask); false when the user cancelled
+    // or the save failed.
+    bool mayLeaveText();
+
     // The findings marked on the text; the checker is set from outside.
     FindingMarks &findingMarks() const { return *m_marks; }
 
@@ -88,6 +98,9 @@ private:
     QString whyNoHook();
     void hooked(); // after the hook wrote the saved file
     std::optional<QString> chooseFile();
+    // Save's whole course: the name, the questions, the save and its box.
+    // True once the file is saved.
+    bool saveAndReport(bool offerHook);
     bool mayReplace(const QString &fileName);
 
     // The document's text as it stands, its line breaks as Qt keeps them.

@@ -85,6 +85,9 @@ void Shell::hideWindow(Window which)
 
 void Shell::endProgram()
 {
+    // Edits no file keeps are asked about first; the user may stay.
+    if (isCreated(Window::frmCode) && !scriptWindow()->mayLeaveText())
+        return;
     for (const auto &w : m_windows)
         if (w)
             w->hide();

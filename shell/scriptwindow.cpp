@@ -74,6 +74,11 @@ ScriptWindow::ScriptWindow(Shell &shell)
 {
     auto *script = control<ScriptEdit>(QStringLiteral("txtScript"));
     m_history = std::make_unique<BoundedUndo>(*script->document(), keptTexts);
+    // Undo and redo bring back where a text goes with the text.
+    m_history->onFileNameRestored([this](const QString &name) {
+        control<QLineEdit>(QStringLiteral("txtName"))->setText(name);
+        updateMarks();
+    });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.
@@ -159,11 +164,18 @@ QString ScriptWindow::rawText() const
     return m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
 }
 
-void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
+void ScriptWindow::setScriptText(const QString &text, ScriptForm form, const std::optional<QString> &fileName)
 {
+    auto *nameField = control<QLineEdit>(QStringLiteral("txtName"));
+    const QString nameBefore = nameField->text();
+    // The name first, so that the text is checked at once as that file.
+    if (fileName)
+        setFileName(*fileName);
     // Like a fresh text: read from the top.
     m_highlighter->showNextChangeFromStart();
-    control<ScriptEdit>(QStringLiteral("txtScript"))->showFromTop([&] { m_setText = m_history->setText(text, form); });
+    control<ScriptEdit>(QStringLiteral("txtScript"))->showFromTop([&] {
+        m_setText = m_history->setText(text, form, nameField->text(), nameBefore);
+    });
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();
 }
@@ -182,7 +194,7 @@ SaveOutcome ScriptWindow::save(const QString &fileName)
     const SaveOutcome outcome = saveScriptBytes(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
-        m_known.insert(saved.canonicalFilePath(), outcome.stamp.value_or(FileStamp{}));
+        know(outcome.path, outcome.stamp);
         m_lastFolder = saved.absolutePath();
         m_savedPath = outcome.path;
         m_savedText = text;
@@ -281,7 +293,12 @@ void ScriptWindow::hooked()
     setScriptText(*opened.text, opened.form);
     m_savedText = scriptBytes();
     if (opened.stamp)
-        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *opened.stamp);
+        know(m_savedPath, opened.stamp);
+}
+
+void ScriptWindow::know(const QString &fileName, std::optional<FileStamp> stamp)
+{
+    m_known = KnownFile{QFileInfo(fileName).canonicalFilePath(), stamp.value_or(FileStamp{})};
 }
 
 void ScriptWindow::setFileName(const QString &fileName)
@@ -318,13 +335,11 @@ bool ScriptWindow::openFile(const QString &fileName)
         box.exec();
         return false;
     }
-    // The name first, so that the text is checked at once as that file.
-    setFileName(fileName);
-    setScriptText(*opened.text, opened.form);
+    setScriptText(*opened.text, opened.form, fileName);
     // As if this run had saved it: Save writes it back without asking, and
     // it may be hooked into the shard it lies in.
     const QFileInfo info(opened.path);
-    m_known.insert(info.canonicalFilePath(), opened.stamp.value_or(FileStamp{}));
+    know(opened.path, opened.stamp);
     m_lastFolder = info.absolutePath();
     m_savedPath = opened.path;
     m_savedText = scriptBytes();
@@ -355,16 +370,15 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     // Another program (another copy of this one, too) may have written it or
     // put a file of its own there since.
     const FileStamp now = stampOf(fileName).value_or(FileStamp{});
-    const auto known = m_known.constFind(info.canonicalFilePath());
-    if (known != m_known.cend() && *known == now)
+    const bool known = m_known && m_known->path == info.canonicalFilePath();
+    if (known && m_known->stamp == now)
         return true;
     PathBox box(this);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tr("Replace file"));
     box.setText(tr("Replace \"%1\"?").arg(shownPath(info.fileName(), box)));
     const QString folder = shownPath(info.absolutePath(), box);
-    box.setInformativeText(known == m_known.cend()
-                               ? tr("It already exists in %1").arg(folder)
+    box.setInformativeText(!known ? tr("It already exists in %1").arg(folder)
                                : tr("It is in %1, and it changed since you saved it.").arg(folder));
     QPushButton *replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
@@ -373,7 +387,7 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     box.exec();
     if (box.clickedButton() != replace)
         return false;
-    m_known.insert(info.canonicalFilePath(), now);
+    m_known = KnownFile{info.canonicalFilePath(), now};
     return true;
 }
 
@@ -393,7 +407,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
             return false;
         // The dialog asked before it let an existing file be chosen.
         if (const QFileInfo info(*chosen); info.isFile())
-            m_known.insert(info.canonicalFilePath(), stampOf(*chosen).value_or(FileStamp{}));
+            know(*chosen, stampOf(*chosen));
         fileName = QDir::toNativeSeparators(*chosen);
         nameField->setText(fileName);
     }

@@ -31,9 +31,11 @@ public:
     // the text that does not come from the user goes through here. The undo
     // history keeps the last keptTexts of these texts (and each text edited by
     // hand before one); older steps are let go. form is how a save spells
-    // the text (the encoding and line ends of a file it came from); Ctrl+Z
-    // brings back the form of the text before.
-    void setScriptText(const QString &text, ScriptForm form = {});
+    // the text (the encoding and line ends of a file it came from), and
+    // fileName, when given, the file it goes to, as if typed; Ctrl+Z brings
+    // back the form and the file name of the text before, Ctrl+Shift+Z
+    // those of the text again.
+    void setScriptText(const QString &text, ScriptForm form = {}, const std::optional<QString> &fileName = {});
     static constexpr int keptTexts = 100;
 
     // What Save does once the name is settled: writes the text and remembers
@@ -41,8 +43,9 @@ public:
     SaveOutcome save(const QString &fileName);
 
     // Save and Ctrl+S: a wildcard or empty name opens the save dialog, a file
-    // this window has not written in this run, or one changed since, is only
-    // replaced once the user agrees, and a box reports the outcome.
+    // other than the one this window last opened or saved, or that one
+    // changed since, is only replaced once the user agrees, and a box reports
+    // the outcome.
     void cmdSave_Click();
 
     // What the shard check finds in the text, were it saved as fileName;
@@ -108,8 +111,15 @@ private:
 
     Shell &m_shell;
     std::unique_ptr<BoundedUndo> m_history; // the texts set that the undo stack holds
-    // Files written, or agreed to be replaced, in this run, as they were then.
-    QHash<QString, FileStamp> m_known;
+    // The file last opened, written or agreed to be replaced, as it was
+    // then: the one Save writes without a question.
+    struct KnownFile
+    {
+        QString path; // canonical
+        FileStamp stamp;
+    };
+    std::optional<KnownFile> m_known;
+    void know(const QString &fileName, std::optional<FileStamp> stamp);
     QString m_lastFolder;
     // The last save: where, and the text as written.
     QString m_savedPath;

@@ -94,9 +94,9 @@ void Shell::endProgram()
     m_endProgram();
 }
 
-void Shell::setGeneratedScript(Window editor, const QString &text)
+void Shell::setGeneratedScript(Window editor, const QString &text, const std::optional<QString> &fileName)
 {
-    scriptWindow()->setScriptText(text);
+    scriptWindow()->setScriptText(text, {}, fileName);
     // What the window shows, as it will compare later, and the name it was
     // written under, for the check before a save.
     m_generated = Generated{editor, scriptWindow()->scriptText(), typedName(editor)};

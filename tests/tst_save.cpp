@@ -404,6 +404,7 @@ private slots:
     void asksOnceBeforeReplacing();
     void asksAgainWhenChangedSinceSaved_data();
     void asksAgainWhenChangedSinceSaved();
+    void undoBringsBackTheFileName();
     void wildcardOrEmptyNameOpensTheSaveDialog_data();
     void wildcardOrEmptyNameOpensTheSaveDialog();
     void saveDialogStartsWhereTheLastSaveWent();
@@ -1041,6 +1042,52 @@ void TestSave::asksAgainWhenChangedSinceSaved()
     QCOMPARE(readFile(u"fire.scp"_qs), QByteArray("NAME=mine again"));
     QCOMPARE(save(t, u"fire.scp"_qs, {}, &questions).title, u"Great!"_qs);
     QCOMPARE(questions, 0);
+}
+
+// Each text goes with the file it was named for: undo and redo bring the
+// name back with the text, and a file other than the one the window last
+// opened or saved is asked about before it is replaced.
+void TestSave::undoBringsBackTheFileName()
+{
+    writeFile(u"moonsilver.scp"_qs, "[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot");
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    ScriptWindow *window = t.shell.scriptWindow();
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    QVERIFY(window->openFile(u"moonsilver.scp"_qs));
+    const QString moonsilver = t.script();
+    window->setScriptText(u"NAME=test"_qs, {}, u"test.scp"_qs); // as the metal window names its file
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), moonsilver);
+    QCOMPARE(nameField->text(), u"moonsilver.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.script(), u"NAME=test"_qs);
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+    int asked = -1;
+    QCOMPARE(save(t, nameField->text(), {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
+
+    // A name typed over the one a text came with is the one undo goes back to.
+    window->setScriptText(u"NAME=other"_qs);
+    nameField->setText(u"other.scp"_qs);
+    window->setScriptText(u"NAME=third"_qs, {}, u"third.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(nameField->text(), u"other.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), moonsilver);
+    QCOMPARE(nameField->text(), u"moonsilver.scp"_qs);
+
+    // Opened, but test.scp was saved since: the window holds another file now.
+    t.scriptBox()->insertPlainText(u"x"_qs);
+    SeenBox question;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(question, u"Cancel"_qs)}), 1);
+    QCOMPARE(question.title, u"Replace file"_qs);
+    QCOMPARE(question.text, u"Replace \"moonsilver.scp\"?"_qs);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), QByteArray("[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot"));
 }
 
 void TestSave::wildcardOrEmptyNameOpensTheSaveDialog_data()

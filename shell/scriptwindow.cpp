@@ -4,6 +4,7 @@
 #include "core/forms.h"
 #include "core/scripttext.h"
 #include "core/settings.h"
+#include "shard/hookedfile.h"
 #include "shard/shardwatcher.h"
 #include "hookdialog.h"
 #include "pathbox.h"
@@ -391,6 +392,39 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     return true;
 }
 
+bool ScriptWindow::mayReplaceHooked(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return true;
+    // A file Open would refuse holds no metal of Kestrith's.
+    const OpenedScript there = ::openScript(fileName);
+    if (!there.text)
+        return true;
+    const std::optional<HookedMetal> hooked = otherHookedMetal(*there.text, scriptText());
+    if (!hooked)
+        return true;
+    PathBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Replace a hooked metal"));
+    box.setText(tr("\"%1\" holds another metal, hooked into the shard (its ingot is \"%2\").")
+                    .arg(shownPath(info.fileName(), box), hooked->name));
+    box.setInformativeText(tr("Saving this script over it takes away its %1, and what links to them in the shard's "
+                              "files then points at nothing. Save it under another name, or replace the file on "
+                              "purpose.")
+                               .arg(hooked->sections.join(u", "_qs)));
+    QPushButton *replace = box.addButton(tr("Replace &Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != replace)
+        return false;
+    // Agreed: the replace question need not be asked again.
+    know(fileName, stampOf(fileName));
+    return true;
+}
+
 void ScriptWindow::cmdSave_Click()
 {
     saveAndReport(true);
@@ -414,7 +448,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
     const QList<Finding> found = findings(fileName);
     if (!found.isEmpty() && !ShardPrompts::saveAnyway(this, fileName, found))
         return false;
-    if (!mayReplace(fileName))
+    if (!mayReplaceHooked(fileName) || !mayReplace(fileName))
         return false;
 
     const SaveOutcome outcome = save(fileName);

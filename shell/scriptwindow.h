@@ -105,6 +105,9 @@ private:
     // True once the file is saved.
     bool saveAndReport(bool offerHook);
     bool mayReplace(const QString &fileName);
+    // A file holding another metal hooked into the shard is only replaced
+    // on purpose.
+    bool mayReplaceHooked(const QString &fileName);
 
     // The document's text as it stands, its line breaks as Qt keeps them.
     QString rawText() const;

@@ -405,6 +405,7 @@ private slots:
     void asksAgainWhenChangedSinceSaved_data();
     void asksAgainWhenChangedSinceSaved();
     void undoBringsBackTheFileName();
+    void anotherMetalOverAHookedOneOnlyOnPurpose();
     void wildcardOrEmptyNameOpensTheSaveDialog_data();
     void wildcardOrEmptyNameOpensTheSaveDialog();
     void saveDialogStartsWhereTheLastSaveWent();
@@ -1088,6 +1089,36 @@ void TestSave::undoBringsBackTheFileName()
     QCOMPARE(question.title, u"Replace file"_qs);
     QCOMPARE(question.text, u"Replace \"moonsilver.scp\"?"_qs);
     QCOMPARE(readFile(u"moonsilver.scp"_qs), QByteArray("[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot"));
+}
+
+// A file that holds a metal hooked into the shard is replaced by another
+// text only with "Replace Anyway", and then with no second question.
+void TestSave::anotherMetalOverAHookedOneOnlyOnPurpose()
+{
+    const QByteArray hooked = "[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot\r\n\r\n"
+                              "[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_moonsilver";
+    writeFile(u"moonsilver.scp"_qs, hooked);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"[ITEMDEF i_ingot_test]\r\nNAME=test Ingot"_qs);
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"moonsilver.scp"_qs);
+    SeenBox refused;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(refused, u"Cancel"_qs)}), 1);
+    QCOMPARE(refused.title, u"Replace a hooked metal"_qs);
+    QCOMPARE(refused.text, u"\"moonsilver.scp\" holds another metal, hooked into the shard (its ingot is "
+                           "\"moonsilver Ingot\")."_qs);
+    QVERIFY(refused.informativeText.startsWith(u"Saving this script over it takes away its "
+                                               "[REGIONTYPE r_default_rock t_rock], "_qs));
+    QCOMPARE(refused.defaultButtonText, u"Cancel"_qs);
+    QCOMPARE(refused.buttonTexts.size(), 2);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), hooked);
+
+    SeenBox result;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                             {pressOnBox(refused, u"Replace Anyway"_qs), pressOnBox(result)}),
+             2);
+    QCOMPARE(result.title, u"Great!"_qs);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), QByteArray("[ITEMDEF i_ingot_test]\r\nNAME=test Ingot"));
 }
 
 void TestSave::wildcardOrEmptyNameOpensTheSaveDialog_data()

@@ -2,6 +2,8 @@
 
 #include "core/fieldtext.h"
 #include "core/scriptname.h"
+#include "keyrules.h"
+#include "readrules.h"
 #include "scriptparse.h"
 #include "shardindex.h"
 
@@ -426,6 +428,9 @@ private:
 
     void section(const Section &s, int index)
     {
+        m_readRules.section(s, m_findings);
+        if (m_target.server)
+            KeyRules::of(*m_target.server).section(s, m_findings);
         // One clash for a section that defines one thing (its header and
         // DEFNAME= lines name the same item); each line of a list counts.
         for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
@@ -446,8 +451,9 @@ private:
             const QList<Part> words = split(l.value, 0, u' ', true);
             const bool tdata = l.key.size() == 6 && l.key.startsWith(u"TDATA", Qt::CaseInsensitive)
                 && l.key[5] >= u'1' && l.key[5] <= u'4';
+            // SKILLMENU= links a skill menu to another one.
             if ((isKey(l, QLatin1StringView("ID")) || isKey(l, QLatin1StringView("REAP"))
-                 || isKey(l, QLatin1StringView("TYPE")) || (tdata && !ingot))
+                 || isKey(l, QLatin1StringView("TYPE")) || isKey(l, QLatin1StringView("SKILLMENU")) || (tdata && !ingot))
                 && words.size() == 1) {
                 used(l, words.first());
                 if (regionResource && isKey(l, QLatin1StringView("REAP")))
@@ -513,6 +519,7 @@ private:
     int m_targetOrder = -1;  // its place in the load order
     QHash<QString, FirstDefinition> m_firstInText;
     QList<Finding> m_findings;
+    ReadRules m_readRules;
 };
 
 } // namespace

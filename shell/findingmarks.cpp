@@ -1,10 +1,11 @@
 #include "findingmarks.h"
 
+#include "pointeranswers.h"
 #include "scriptpalette.h"
+#include "textextras.h"
 
 #include "core/scripttext.h"
 
-#include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextBlock>
@@ -38,7 +39,7 @@ QString description(int count)
 
 } // namespace
 
-FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), m_viewport(edit->viewport())
+FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit)
 {
     m_worker.setMaxThreadCount(1);
     m_quiet.setSingleShot(true);
@@ -56,7 +57,21 @@ FindingMarks::FindingMarks(QPlainTextEdit *edit) : QObject(edit), m_edit(edit), 
     connect(edit->document(), &QTextDocument::contentsChange, this, &FindingMarks::textEdited);
     // The box describes the findings under its caret, as it moves.
     connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &FindingMarks::describeCaret);
-    m_viewport->installEventFilter(this);
+    // Over a mark, its messages; every message of the marks there.
+    PointerAnswers::of(edit).add(PointerAnswers::Rank::Findings, this, [this](int position) {
+        PointerAnswers::Answer answer;
+        QStringList messages;
+        for (const Mark &m : std::as_const(m_marks)) {
+            const int start = m.place.selectionStart(), end = m.place.selectionEnd();
+            if (start > position || position >= end)
+                continue;
+            messages.append(m.message);
+            answer.start = answer.start < 0 ? start : std::max(answer.start, start);
+            answer.end = answer.end < 0 ? end : std::min(answer.end, end);
+        }
+        answer.text = messages.join(u'\n');
+        return answer;
+    });
 
     // Wherever the focus is in the window.
     auto *nextKey = new QShortcut(QKeySequence(Qt::Key_F8), edit->window());
@@ -183,7 +198,7 @@ void FindingMarks::setMarks(QList<Mark> marks)
         s.format.setToolTip(m.message);
         selections.append(s);
     }
-    m_edit->setExtraSelections(selections);
+    TextExtras::of(m_edit).set(TextExtras::Kind::Findings, std::move(selections));
 }
 
 void FindingMarks::next()
@@ -239,49 +254,4 @@ void FindingMarks::describeCaret()
     const QString described = messages.join(u' ');
     if (described != m_edit->accessibleDescription())
         describe(m_edit, described);
-}
-
-QString FindingMarks::messagesAt(const QPoint &pos) const
-{
-    // The character under the point: the nearest caret position is either
-    // side of it.
-    const int caret = m_edit->cursorForPosition(pos).position();
-    int under = -1;
-    for (const int c : {caret - 1, caret}) {
-        if (c < 0)
-            continue;
-        QTextCursor at(m_edit->document());
-        at.setPosition(c);
-        const QRect left = m_edit->cursorRect(at);
-        if (at.atBlockEnd())
-            continue;
-        at.setPosition(c + 1);
-        const QRect right = m_edit->cursorRect(at);
-        if (left.top() == right.top() && pos.x() >= left.left() && pos.x() < right.left() && pos.y() >= left.top()
-            && pos.y() <= left.bottom())
-            under = c;
-    }
-    if (under < 0)
-        return {};
-    QStringList messages;
-    for (const Mark &m : m_marks)
-        if (m.place.selectionStart() <= under && under < m.place.selectionEnd())
-            messages.append(m.message);
-    return messages.join(u'\n');
-}
-
-bool FindingMarks::eventFilter(QObject *watched, QEvent *event)
-{
-    // By the pointer kept: while the box is being destroyed its viewport
-    // still gets events, and the box is no longer one to ask.
-    if (watched == m_viewport && event->type() == QEvent::ToolTip) {
-        const auto *help = static_cast<QHelpEvent *>(event);
-        const QString messages = messagesAt(help->pos());
-        if (messages.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), messages, m_edit->viewport());
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
 }

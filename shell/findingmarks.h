@@ -64,9 +64,6 @@ signals:
     // A check's result replaced the marks.
     void marked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Span
     {
@@ -80,10 +77,8 @@ private:
     void setMarks(QList<Mark> marks);
     void moveTo(const Mark &mark);
     void describeCaret();
-    QString messagesAt(const QPoint &viewportPos) const;
 
     QPlainTextEdit *m_edit;
-    QWidget *m_viewport;
     Checker m_checker;
     QList<Mark> m_marks;
     QTimer m_quiet;

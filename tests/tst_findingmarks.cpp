@@ -4,6 +4,8 @@
 // for a text the program sets, and a result for an outrun text dropped.
 
 #include "shell/findingmarks.h"
+#include "shell/pointeranswers.h"
+#include "shell/textextras.h"
 #include "shell/scripthighlighter.h"
 #include "shell/scriptpalette.h"
 #include "testsupport.h"
@@ -147,6 +149,7 @@ private slots:
     void typingChecksAfterAPause();
     void colouringOutrunsNoCheck_data();
     void colouringOutrunsNoCheck();
+    void marksAmongOtherExtras();
 };
 
 void TestFindingMarks::eachKindMarked()
@@ -446,8 +449,8 @@ void TestFindingMarks::outrunCheckDropped()
     gated.gate.release(2);
     QVERIFY(gated.entered.tryAcquire(1, 5000));
     QTRY_COMPARE(gated.returned.load(), 2);
-    QVERIFY(marked.wait());
-    QCOMPARE(marked.size(), 1);
+    // The wait above runs the event loop, so the result may already be in.
+    QTRY_COMPARE(marked.size(), 1);
     QCOMPARE(gated.calls.load(), 2);
     QCOMPARE(marksOf(t).marks().size(), 1);
     QCOMPARE(marksOf(t).marks().constFirst().message, u"NAME=ab"_qs);
@@ -565,6 +568,65 @@ void TestFindingMarks::colouringOutrunsNoCheck()
     QTest::qWait(FindingMarks::quietMs * 2);
     QCOMPARE(gated.calls.load(), 1);
     QCOMPARE(marksOf(t).marks().size(), 1);
+}
+
+// The marks are one kind of highlight and one answer of the box's tooltip
+// among others: another kind set, or cleared, leaves the waves, and another
+// answer stands beneath the finding's message, until its owner goes.
+void TestFindingMarks::marksAmongOtherExtras()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    t.shell.scriptWindow()->setScriptText(text);
+    QSignalSpy marked(&marksOf(t), &FindingMarks::marked);
+    marksOf(t).setChecker([](const QString &) { return eachKind(); });
+    QVERIFY(marked.wait());
+    const int waves = int(box->extraSelections().size());
+    QCOMPARE(waves, 4);
+
+    QTextEdit::ExtraSelection highlighted;
+    highlighted.cursor = box->document()->find(u"RESOURCES"_qs);
+    highlighted.format.setBackground(Qt::yellow);
+    TextExtras &extras = TextExtras::of(box);
+    extras.set(TextExtras::Kind::Uses, {highlighted});
+    QCOMPARE(box->extraSelections().size(), waves + 1);
+    QCOMPARE(box->extraSelections().constFirst().format.background().color(), QColor(Qt::yellow));
+    // A new check replaces the waves and nothing else.
+    marksOf(t).setChecker([](const QString &) { return eachKind().mid(1); });
+    QVERIFY(marked.wait());
+    QCOMPARE(box->extraSelections().size(), waves);
+    QCOMPARE(box->extraSelections().constFirst().cursor.selectedText(), u"RESOURCES"_qs);
+    extras.set(TextExtras::Kind::Uses, {});
+    QCOMPARE(box->extraSelections().size(), waves - 1);
+    QCOMPARE(extras.selections(TextExtras::Kind::Findings).size(), waves - 1);
+
+    // A second answer, about the characters of "i_ingot": asked with the
+    // character under the pointer, shown beneath the finding's.
+    const int name = int(box->document()->find(u"i_ingot_x"_qs).selectionStart());
+    auto owner = std::make_unique<QObject>();
+    QList<int> asked;
+    PointerAnswers::of(box).add(PointerAnswers::Rank::Names, owner.get(), [&](int position) {
+        asked.append(position);
+        if (position < name || position >= name + 7)
+            return PointerAnswers::Answer{};
+        return PointerAnswers::Answer{u"An ingot."_qs, name, name + 7};
+    });
+    QCOMPARE(tooltipAt(box, middleOf(box, name + 2, 1)), u"Nothing defines i_ingot_x.\nAn ingot."_qs);
+    QCOMPARE(asked, QList<int>{name + 2});
+    // Past "i_ingot" only the finding; beside the mark, neither.
+    QCOMPARE(tooltipAt(box, middleOf(box, name + 8, 1)), u"Nothing defines i_ingot_x."_qs);
+    QCOMPARE(tooltipAt(box, middleOf(box, name - 4, 1)), QString());
+    // The keyboard's question, at the caret.
+    QTextCursor caret(box->document());
+    caret.setPosition(name + 1);
+    box->setTextCursor(caret);
+    QVERIFY(PointerAnswers::of(box).showAtCaret());
+    QCOMPARE(QToolTip::text(), u"Nothing defines i_ingot_x.\nAn ingot."_qs);
+
+    owner.reset();
+    QCOMPARE(tooltipAt(box, middleOf(box, name + 2, 1)), u"Nothing defines i_ingot_x."_qs);
 }
 
 QTEST_MAIN(TestFindingMarks)

@@ -11,6 +11,7 @@
 #include "findingmarks.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptnavigation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -76,6 +77,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     m_history = std::make_unique<BoundedUndo>(*script->document(), keptTexts);
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())

@@ -141,6 +141,13 @@ ScriptNavigation::Location ScriptNavigation::here() const
             m_window.scriptForm(), m_box->textCursor().position()};
 }
 
+void ScriptNavigation::focusBox()
+{
+    // A question asked on the way may have left the window inactive.
+    m_window.activateWindow();
+    m_box->setFocus(Qt::OtherFocusReason);
+}
+
 void ScriptNavigation::say(const QString &message)
 {
     const QRect caret = m_box->cursorRect();
@@ -197,8 +204,15 @@ bool ScriptNavigation::go(const NameLookup::Definition &to)
 {
     const Location from = here();
     if (!to.file.isEmpty()) {
+        // Edits no file keeps are asked about first, as before Close.
         const auto shard = index();
-        if (!shard || !m_window.openFile(shard->folder() + u'/' + to.file))
+        if (!shard)
+            return false;
+        if (!m_window.mayLeaveText()) {
+            focusBox(); // cancelled: back to the text, as it was
+            return false;
+        }
+        if (!m_window.openFile(shard->folder() + u'/' + to.file))
             return false;
     }
     m_back.append(from);
@@ -215,7 +229,7 @@ void ScriptNavigation::moveTo(int line, int column)
     cursor.setPosition(block.position() + std::clamp(column, 0, std::max(0, block.length() - 1)));
     m_box->setTextCursor(cursor);
     m_box->centerCursor();
-    m_box->setFocus(Qt::OtherFocusReason);
+    focusBox();
     emit arrived();
 }
 
@@ -223,20 +237,26 @@ bool ScriptNavigation::back()
 {
     if (m_back.isEmpty())
         return false;
-    const Location to = m_back.takeLast();
     const Location now = here();
+    const Location &to = m_back.constLast();
     // The text left is brought back as it was left, one step Ctrl+Z takes
     // back; the same text again only moves the caret.
     if (now.text != to.text || now.form != to.form) {
-        m_window.setScriptText(to.text, to.form);
-    }
-    if (now.fileName != to.fileName)
+        if (!m_window.mayLeaveText()) {
+            focusBox();
+            return false;
+        }
+        // With its name, so that Ctrl+Z takes both back.
+        m_window.setScriptText(to.text, to.form, QDir::fromNativeSeparators(to.fileName));
+    } else if (now.fileName != to.fileName) {
         m_window.setFileName(QDir::fromNativeSeparators(to.fileName));
+    }
     QTextCursor cursor(m_box->document());
     cursor.setPosition(std::clamp(to.position, 0, m_box->document()->characterCount() - 1));
+    m_back.removeLast();
     m_box->setTextCursor(cursor);
     m_box->centerCursor();
-    m_box->setFocus(Qt::OtherFocusReason);
+    focusBox();
     emit arrived();
     return true;
 }

@@ -9,9 +9,10 @@
 // tooltip would: what the name is.
 //
 // The queries are NameLookup's, on the shard's index; this only asks and
-// shows. A jump to another file opens it as Open… does, one step Ctrl+Z takes
-// back, and the text left behind is kept with the place it was left at, so
-// that going back brings it back as it was, unsaved edits included.
+// shows. A jump to another file asks first about edits no file keeps (save,
+// discard or cancel, as Close does), then opens it as Open… does, one step
+// Ctrl+Z takes back; the text left behind is kept with the place it was left
+// at, so that going back brings it back as it was, edits included.
 
 #include "core/scriptfile.h"
 #include "shard/namelookup.h"
@@ -69,6 +70,7 @@ private:
     bool go(const NameLookup::Definition &to);
     void moveTo(int line, int column);
     void say(const QString &message);
+    void focusBox();
     QString textFile() const;
     std::shared_ptr<const ShardIndex> index() const;
 

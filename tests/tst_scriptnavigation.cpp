@@ -32,14 +32,18 @@ struct Navigated
     TestShell t;
     ScriptWindow *window;
     QPlainTextEdit *box;
+    QTemporaryDir texts;
 
-    explicit Navigated(const QString &shard)
+    // The text opened from a file of its own, so that leaving it asks
+    // nothing until it is edited.
+    explicit Navigated(const QString &shard, const QString &text = golden)
     {
         t.shell.chooseScriptsFolder(shard);
         t.shell.showWindow(Window::frmCode);
         window = t.shell.scriptWindow();
         box = t.scriptBox();
-        window->setScriptText(golden);
+        writeFile(texts.filePath(u"golden.scp"_qs), text.toUtf8());
+        window->openFile(texts.filePath(u"golden.scp"_qs));
         window->activateWindow();
     }
     bool ready()
@@ -157,16 +161,24 @@ void TestScriptNavigation::definitionInTheStockPackAndBack()
     c.setPosition(from);
     w.box->setTextCursor(c);
 
-    // F12: the file the server keeps, at the item's DEFNAME= under its header.
-    w.key(Qt::Key_F12);
+    // F12 asks about the edit first: Cancel stays.
+    SeenBox asked;
+    QCOMPARE(answeringModals([&] { w.key(Qt::Key_F12); }, {pressOnBox(asked, u"Cancel"_qs)}), 1);
+    QCOMPARE(asked.title, u"Unsaved changes"_qs);
+    QCOMPARE(w.t.script(), edited);
+    QCOMPARE(w.box->textCursor().position(), from);
+    QTRY_VERIFY(w.box->hasFocus());
+    // Discard: the file the server keeps, at the item's DEFNAME= under its header.
+    QCOMPARE(answeringModals([&] { w.key(Qt::Key_F12); }, {pressOnBox(asked, u"Discard"_qs)}), 1);
     QVERIFY(w.fileName().endsWith(QDir::toNativeSeparators(u"/items/i_provisions_ore.scp"_qs)));
     QCOMPARE(w.lineText(w.caretLine()), u"DEFNAME=i_ingot_gold"_qs);
     QCOMPARE(w.lineText(w.caretLine() - 1), u"[ITEMDEF 01be9]"_qs);
     QCOMPARE(w.caretLine(), 289);
-    QCOMPARE(QApplication::focusWidget(), w.box);
+    QTRY_COMPARE(QApplication::focusWidget(), w.box);
 
-    // Alt+Left: the edited text again, with its name, the caret where it was.
-    w.key(Qt::Key_Left, Qt::AltModifier);
+    // Alt+Left: the edited text again, with its name, the caret where it was
+    // (the file opened unchanged, nothing asked).
+    QCOMPARE(answeringModals([&] { w.key(Qt::Key_Left, Qt::AltModifier); }, {}), 0);
     QCOMPARE(w.t.script(), edited);
     QCOMPARE(w.fileName(), name);
     QCOMPARE(w.box->textCursor().position(), from);

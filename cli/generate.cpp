@@ -3,6 +3,7 @@
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
 #include "shard/findings.h"
+#include "shard/hookedfile.h"
 #include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include "hook.h"
 #include "subcommand.h"
 #include "generators/editors.h"
+#include "shard/shardindex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +203,24 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
     return std::nullopt;
 }
 
+// Why -o may not replace the file there: it holds another metal hooked into
+// the shard. Empty when it may.
+QString hookedMetalRefusal(const QString &file, const QString &script)
+{
+    if (!QFileInfo(file).isFile())
+        return {};
+    const OpenedScript there = openScript(file);
+    if (!there.text)
+        return {};
+    const std::optional<HookedMetal> hooked = otherHookedMetal(*there.text, script);
+    if (!hooked)
+        return {};
+    return Texts::tr("%1 holds another metal, hooked into the shard (its ingot is \"%2\"): this script would "
+                     "take away its %3, and what links to them in the shard's files would point at nothing. "
+                     "Nothing was written: choose another -o file, or give --force to replace it anyway.")
+        .arg(QDir::toNativeSeparators(file), hooked->name, hooked->sections.join(u", "_qs));
+}
+
 QString listing()
 {
     QString text;
@@ -223,8 +243,8 @@ QString listing()
     }
     text += metal + Texts::tr("\n  every block of one metal: the ore text, the full armor set, every sword, every axe, "
                        "every bow\n"
-                       "  --like MATERIAL: the ore text and every item the shard's blacksmiths make of that "
-                       "material, copied (needs --scripts)\n");
+                       "  --like MATERIAL: the ore text mined and smelted as that material's, and every item "
+                       "the shard's blacksmiths make of it, copied (needs --scripts)\n");
     return text;
 }
 
@@ -323,14 +343,23 @@ CommandOutcome runGenerate(const GenerateRequest &request)
 
     if (!request.outputFile)
         return {0, script->toLocal8Bit(), said};
+    if (const QString why = hookedMetalRefusal(*request.outputFile, *script); !request.force && !why.isEmpty())
+        return {2, {}, said + says(u"error: "_qs + why)};
     const bool existed = QFileInfo::exists(*request.outputFile);
+    // As the window's Save: a folder of the shard's own that is missing.
+    const QString made = shard->index ? makeFolderInShard(*request.outputFile, shard->index->folder()) : QString();
+    if (!made.isEmpty())
+        said += says(Texts::tr("made the folder %1 in the shard's scripts folder.").arg(made));
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
-    if (!saved.saved)
+    if (!saved.saved) {
+        if (!made.isEmpty())
+            QDir().rmdir(made);
         return {1, {}, said + says(saved.message)};
+    }
     if (request.hook) {
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
-                                          request.weightTenths.value_or(HookRequest().weightTenths),
+                                          request.weightTenths,
                                           false});
         hooked.error.prepend(said);
         if (hooked.exitCode != 0) {
@@ -338,8 +367,11 @@ CommandOutcome runGenerate(const GenerateRequest &request)
             // one file the hook step did not write.
             const QString file = QDir::toNativeSeparators(*request.outputFile);
             if (!existed && QFile::remove(*request.outputFile))
-                hooked.error += says(Texts::tr("%1 was removed again: it did not exist before, and "
-                                               "nothing of it is hooked.").arg(file));
+                hooked.error += says(!made.isEmpty() && QDir().rmdir(made)
+                                         ? Texts::tr("%1 was removed again, and the folder made for it: it did not "
+                                                     "exist before, and nothing of it is hooked.").arg(file)
+                                         : Texts::tr("%1 was removed again: it did not exist before, and "
+                                                     "nothing of it is hooked.").arg(file));
             else
                 hooked.error += says(existed ? Texts::tr("%1 keeps the new script: its old text was "
                                                          "replaced before the hook step.").arg(file)

@@ -52,6 +52,11 @@ QString keptCopyName(const QString &fileName);
 // command line both show it as it is.
 SaveOutcome saveScript(const QString &fileName, const QString &text);
 
+// Makes the folder fileName goes in when it is missing and lies directly in
+// shardFolder, as the custom/ a stock pack leaves out, so that a save there
+// can go on. The folder made (as fileName names it), or empty when none was.
+QString makeFolderInShard(const QString &fileName, const QString &shardFolder);
+
 // The same save for bytes that are already encoded: a file of the shard
 // edited in place keeps its own encoding, whatever it is.
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes);
@@ -87,5 +92,6 @@ struct OpenedScript
 // Reads a script file as it is: UTF-8, or Latin-1 when its bytes are not
 // valid UTF-8; its line end is the first one in it (CR LF when it has none).
 // A folder, a device, a pipe or a file over largestOpenedScript is refused
-// before it is read.
+// before it is read; a file that encodeScript would not give back byte for
+// byte (UTF-16, NUL bytes, mixed line ends) once read.
 OpenedScript openScript(const QString &fileName);

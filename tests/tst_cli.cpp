@@ -148,6 +148,8 @@ private slots:
     void theMetalWindowsRequestEqualsTheCommandLine();
     void aMetalLikeAMaterial_data();
     void aMetalLikeAMaterial();
+    void theOreIsMinedAsTheModels_data();
+    void theOreIsMinedAsTheModels();
     void aMaterialTheShardHasNot();
     void realProcess();
     void realProcessWithoutItsStreamsOrText();
@@ -161,7 +163,12 @@ private slots:
     void badScriptsFolders_data();
     void badScriptsFolders();
     void theRememberedFolderHolds();
+    void generateMakesTheShardsMissingFolder_data();
+    void generateMakesTheShardsMissingFolder();
     void checkExistingFiles();
+    void checkListsEachRealFileOnce_data();
+    void checkListsEachRealFileOnce();
+    void scriptsFolderThatLoops();
     void checkSaysAFileItCannotRead_data();
     void checkSaysAFileItCannotRead();
 
@@ -859,11 +866,9 @@ void TestCli::aMetalLikeAMaterial()
 
     const QStringList lines = QString::fromUtf8(outcome.out).split(u"\r\n"_qs);
     QVERIFY(!outcome.out.endsWith("\r\n"));
-    // The ore text first, exactly the ores' own.
-    QVERIFY(outcome.out.startsWith(built(oresEditor(), {}, Server::SourceX,
-                                         {{u"txtName"_qs, u"Starfire"_qs}, {u"txtColor"_qs, u"0455"_qs},
-                                          {u"txtColor_ingot"_qs, u"0455"_qs}})
-                                       .toUtf8() + "\r\n\r\n[ITEMDEF i_starfire_"));
+    // The ore text first (theOreIsMinedAsTheModels), then the items.
+    QVERIFY(outcome.out.startsWith("/////////////ORES SECTION/////////////\r\n[ITEMDEF i_ore_starfire]\r\n"));
+    QCOMPARE(lines.at(lines.indexOf(u"[REGIONRESOURCE mr_starfire]"_qs) + 7).left(18), u"[ITEMDEF i_starfir"_qs);
     const qsizetype sections = std::count_if(lines.cbegin(), lines.cend(),
                                              [](const QString &l) { return l.startsWith(u"[ITEMDEF "); });
     QCOMPARE(sections, items + 2);
@@ -875,6 +880,64 @@ void TestCli::aMetalLikeAMaterial()
     QVERIFY2(at >= 0, qPrintable(item.first()));
     if (item.size() > 1)
         QCOMPARE(lines.mid(at, item.size() + 1), item + QStringList{QString()});
+}
+
+// A metal like a material is mined and smelted as the model is: its ore,
+// ingot and vein take the model's values where the ore window's defaults
+// stood. The name and colours stay the metal's, and an ore field set on
+// purpose keeps its value.
+void TestCli::theOreIsMinedAsTheModels_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("ore"); // the ore text, lines joined by '|'
+    const QStringList starfire{"generate", "metal", "--name", "Starfire", "--color", "0455", "--scripts", stockShard};
+    const QString golden = u"/////////////ORES SECTION/////////////|[ITEMDEF i_ore_starfire]|"
+                           "DEFNAME=i_ore_starfire|NAME=starfire Ore|ID=i_ore_iron|TYPE=t_ore|Value=10|"
+                           "SKILLMAKE=mining 85.0|Tdata1=i_ingot_starfire|WEIGHT=3||ON=@CREATE|COLOR=0455||"
+                           "/////////////INGOT SECTION/////////////|[ITEMDEF i_ingot_starfire]|"
+                           "DEFNAME=i_ingot_starfire|NAME=starfire Ingot|ID=i_ingot_iron|TYPE=t_ingot|Value=10|"
+                           "SKILLMAKE=mining 85.0|RESOURCES=i_ore_starfire|TData1=80.0|Tdata2=100.0|WEIGHT=4||"
+                           "ON=@CREATE|COLOR=0455||/////////////DISTRIBUTION/////////////|"
+                           "[REGIONRESOURCE mr_starfire]|SKILL=30.0,60.0|AMOUNT=3,10|REAP=i_ore_starfire|"
+                           "REGEN=60*60*10|REAPAMOUNT=1,3"_qs;
+    QTest::newRow("Golden") << starfire + QStringList{"--like", "Golden", "--server", "source-x"}
+                            << golden.split(u'|');
+    // i_ingot_iron is a base item, its SKILLMAKE written the other way round.
+    QTest::newRow("Iron") << starfire + QStringList{"--like", "iron", "--server", "source-x", "--ore-color", "0555"}
+                          << QString(golden)
+                                 .replace(u"Value=10|SKILLMAKE=mining 85.0|Tdata1=i_ingot_starfire|WEIGHT=3||ON=@CREATE|COLOR=0455"_qs,
+                                          u"Value=4|SKILLMAKE=mining 0.0|Tdata1=i_ingot_starfire|WEIGHT=2||ON=@CREATE|COLOR=0555"_qs)
+                                 .replace(u"SKILLMAKE=mining 85.0|RESOURCES=i_ore_starfire|TData1=80.0|Tdata2=100.0|WEIGHT=4"_qs,
+                                          u"SKILLMAKE=20.0 mining|RESOURCES=i_ore_starfire|TData1=20.0|Tdata2=50.0|WEIGHT=2"_qs)
+                                 .replace(u"SKILL=30.0,60.0|AMOUNT=3,10"_qs, u"SKILL=1.0,30.0|AMOUNT=9,30"_qs)
+                                 .split(u'|');
+    QTest::newRow("Golden, the mining skill and the amount set")
+        << starfire + QStringList{"--like", "Golden", "--server", "source-x", "--set", "ores.txtMine=90.0",
+                                  "--set", "ores.Text2=12"}
+        << QString(golden)
+               .replace(u"Value=10|SKILLMAKE=mining 85.0|Tdata1"_qs, u"Value=10|SKILLMAKE=mining 90.0|Tdata1"_qs)
+               .replace(u"AMOUNT=3,10"_qs, u"AMOUNT=1,12"_qs)
+               .split(u'|');
+    // 55i's region resource writes each range as two keys.
+    QTest::newRow("Golden, 55i") << starfire + QStringList{"--like", "Golden", "--server", "55i"}
+                                 << QStringList{"[REGIONRESOURCE mr_starfire]", "SKILL_LO=30.0", "SKILL_HI=60.0",
+                                                "AMOUNT_LO=3", "AMOUNT_HI=10", "REAP=i_ore_starfire", "REGEN=60*60*10",
+                                                "REAPAMOUNT=1,3"};
+}
+
+void TestCli::theOreIsMinedAsTheModels()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, ore);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    const CommandOutcome outcome = runGenerate(parsed(args).generate);
+    QCOMPARE(outcome.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(outcome.out).split(u"\r\n"_qs);
+    const qsizetype vein = lines.indexOf(u"[REGIONRESOURCE mr_starfire]"_qs);
+    QVERIFY(vein > 0);
+    const qsizetype end = lines.indexOf(QString(), vein); // the empty line before the first item
+    QCOMPARE(lines.mid(0, end).mid(ore.first().startsWith(u'[') ? vein : 0), ore);
 }
 
 void TestCli::aMaterialTheShardHasNot()
@@ -1059,6 +1122,52 @@ void TestCli::theRememberedFolderHolds()
     QVERIFY(QFile::exists(work.filePath(u"gold.scp"_qs)));
 }
 
+void TestCli::generateMakesTheShardsMissingFolder_data()
+{
+    QTest::addColumn<QStringList>("args");  // after generate ... --scripts scripts
+    QTest::addColumn<QString>("output");    // relative to the work folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("made");         // the output's folder exists afterwards
+    const QStringList starfire{"metal", "--name", "Starfire", "--color", "0455", "--like", "Golden",
+                               "--server", "source-x"};
+    QTest::newRow("the Starfire example") << starfire << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("and hooked") << starfire + QStringList{"--hook"} << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("two folders down: not made")
+        << QStringList{"ores", "--name", "Fire"} << "scripts/custom/more/fire.scp" << 1 << false;
+    QTest::newRow("beside the shard: not made")
+        << QStringList{"ores", "--name", "Fire"} << "elsewhere/fire.scp" << 1 << false;
+}
+
+void TestCli::generateMakesTheShardsMissingFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    QFETCH(bool, made);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir work, config;
+    copyTree(stockShard, work.filePath(u"scripts"_qs)); // the stock pack has no custom/
+    QVERIFY(!QFileInfo::exists(work.filePath(u"scripts/custom"_qs)));
+    const Run r = run(QStringList{u"generate"_qs} + args + QStringList{u"--scripts"_qs, u"scripts"_qs, u"-o"_qs, output},
+                      work.path(), config.path());
+    QCOMPARE(r.status, status);
+    const QString folder = QFileInfo(output).path();
+    QCOMPARE(QFileInfo(work.filePath(folder)).isDir(), made);
+    QCOMPARE(r.err.contains("kestrith generate: made the folder " + folder.toUtf8() + " in the shard's scripts folder.\n"),
+             made);
+    if (!made) {
+        QVERIFY2(r.err.contains("does not exist"), r.err.constData());
+        return;
+    }
+    QVERIFY(readFile(work.filePath(output)).contains("\r\n[ITEMDEF i_ore_starfire]\r\n"));
+    if (args.contains(u"--hook"_qs)) {
+        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8() + ".\n"),
+                 r.err.constData());
+        QVERIFY(readFile(work.filePath(u"scripts/"_qs + legacyMenus)).contains("SKILLMENU=sm_starfire_armor"));
+    }
+}
+
 void TestCli::checkExistingFiles()
 {
     if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
@@ -1099,6 +1208,59 @@ void TestCli::checkExistingFiles()
     r = run({"check"}, work.path(), config.path());
     QCOMPARE(r.status, 2);
     QCOMPARE(r.err, QByteArray("kestrith check: name the script files to check.\n"));
+}
+
+void TestCli::checkListsEachRealFileOnce_data()
+{
+    QTest::addColumn<QStringList>("files"); // relative to the shard
+    QTest::addColumn<QStringList>("listed"); // the files with findings, in the order said
+    QTest::newRow("a folder holding a link to its parent")
+        << QStringList{"custom"} << QStringList{"custom/a.scp"};
+    QTest::newRow("the shard, through that link too")
+        << QStringList{"."} << QStringList{"./custom/a.scp", "./items/b.scp"};
+    QTest::newRow("a file named again, and through the link")
+        << QStringList{"custom", "custom/a.scp", "custom/up/custom/a.scp"} << QStringList{"custom/a.scp"};
+}
+
+void TestCli::checkListsEachRealFileOnce()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    const QString shard = dir.filePath(u"scripts"_qs);
+    writeFile(shard + u"/spheretables.scp"_qs, "[RESOURCES]\r\ncustom/\r\nitems/\r\n");
+    writeFile(shard + u"/custom/a.scp"_qs, "[ITEMDEF i_a]\r\nID=i_nowhere\r\n");
+    writeFile(shard + u"/items/b.scp"_qs, "[ITEMDEF i_b]\r\nID=i_neither\r\n");
+    QVERIFY(QFile::link(u".."_qs, shard + u"/custom/up"_qs));
+    QStringList paths;
+    for (const QString &f : std::as_const(files))
+        paths.append(shard + u'/' + f);
+    const CommandOutcome outcome = runCheck({paths, shard});
+    QCOMPARE(outcome.error, QString());
+    QStringList said;
+    for (const QString &line : linesOf(QString::fromLocal8Bit(outcome.out))) {
+        QVERIFY2(line.startsWith(shard + u'/'), qPrintable(line));
+        said.append(line.mid(shard.size() + 1).section(u':', 0, 0));
+    }
+    QCOMPARE(said, listed);
+}
+
+void TestCli::scriptsFolderThatLoops()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(u"b"_qs, dir.filePath(u"a"_qs)));
+    QVERIFY(QFile::link(u"a"_qs, dir.filePath(u"b"_qs)));
+    writeFile(dir.filePath(u"in.scp"_qs), "[ITEMDEF i_x]\r\n");
+    const QString a = dir.filePath(u"a"_qs);
+    const std::pair<QString, QString> cases[] = {
+        {a, u"The folder %1 is a symbolic link that loops: following it never reaches a folder."_qs.arg(a)},
+        {a + u"/scripts"_qs, u"The folder %1/scripts cannot be reached: %1 is a symbolic link that loops, and "
+                              "following it never reaches a folder."_qs.arg(a)}};
+    for (const auto &[folder, says] : cases) {
+        const CommandOutcome outcome = runCheck({{dir.filePath(u"in.scp"_qs)}, folder});
+        QCOMPARE(outcome.exitCode, 2);
+        QCOMPARE(outcome.error, u"kestrith check: --scripts: "_qs + says + u'\n');
+    }
 }
 
 void TestCli::checkSaysAFileItCannotRead_data()

@@ -327,6 +327,8 @@ CommandOutcome runGenerate(const GenerateRequest &request)
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
     if (!saved.saved)
         return {1, {}, said + says(saved.message)};
+    if (!saved.warning.isEmpty())
+        said += says(u"warning: "_qs + saved.warning);
     if (request.hook) {
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,

@@ -1,5 +1,7 @@
 #include "scriptfile.h"
 
+#include "filenames.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -430,10 +432,14 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
     return saveScriptBytes(fileName, text.toLocal8Bit());
 }
 
+namespace {
+SaveOutcome saveChecked(const QString &fileName, const QByteArray &bytes);
+} // namespace
+
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
 {
     if (fileName.isEmpty())
-        return {false, Texts::tr("Could not save the script: No file name was given."), {}, {}, {}};
+        return {false, Texts::tr("Could not save the script: No file name was given."), {}, {}, {}, {}};
     // "*.scp" is what the window offers before a name is typed; no name with
     // a wildcard is taken literally.
     if (fileName.contains(u'*') || fileName.contains(u'?'))
@@ -442,6 +448,21 @@ SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
     const QString base = QFileInfo(fileName).fileName();
     if (!base.isEmpty() && (base.front().isSpace() || base.back().isSpace()))
         return failure(fileName, Texts::tr("A file name cannot begin or end with a space."));
+    const QString foreign = FileNames::windowsProblem(fileName);
+    if (!foreign.isEmpty() && FileNames::systemRefusesWindowsProblems())
+        return failure(fileName, foreign + u' ' + Texts::tr("Choose another name."));
+    SaveOutcome outcome = saveChecked(fileName, bytes);
+    if (outcome.saved && !foreign.isEmpty())
+        outcome.warning = Texts::tr("\"%1\" is saved, but a shard moved to Windows could not keep it: %2")
+                              .arg(QDir::toNativeSeparators(fileName), foreign);
+    return outcome;
+}
+
+namespace {
+
+// The save itself, once the name is known to be one this system can write.
+SaveOutcome saveChecked(const QString &fileName, const QByteArray &bytes)
+{
 #ifdef Q_OS_UNIX
     if (std::optional<SaveOutcome> refused = brokenLink(fileName))
         return *refused;
@@ -464,6 +485,8 @@ SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
         return *outcome;
     return writeInPlace(fileName, bytes);
 }
+
+} // namespace
 
 QByteArray encodeScript(const QString &text, ScriptForm form)
 {

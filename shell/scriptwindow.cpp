@@ -402,7 +402,7 @@ void ScriptWindow::cmdSave_Click()
     PathBox box(this);
     QPushButton *hook = nullptr;
     if (outcome.saved) {
-        box.setIcon(QMessageBox::Information);
+        box.setIcon(outcome.warning.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
         QString where = shownPath(outcome.path, box);
@@ -410,6 +410,8 @@ void ScriptWindow::cmdSave_Click()
         for (const Finding &f : found)
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
+        if (!outcome.warning.isEmpty())
+            where += u"\n\n"_qs + outcome.warning;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (m_shell.showsGeneratedBy(Window::frmMetal) && canHook())

@@ -8,6 +8,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -118,7 +120,8 @@ QtOptions withoutQtOptions(const QStringList &arguments)
         // The value of one of our own options is never Qt's option: "-o -style".
         static const QStringList ownValueOptions{u"o"_qs,     u"output"_qs, u"name"_qs,      u"color"_qs,
                                                  u"set"_qs,   u"server"_qs, u"scripts"_qs,   u"like"_qs,
-                                                 u"weight"_qs, u"arrow"_qs, u"ore-color"_qs, u"ingot-color"_qs};
+                                                 u"weight"_qs, u"arrow"_qs, u"ore-color"_qs, u"ingot-color"_qs,
+                                                 u"client"_qs, u"png"_qs};
         if (!hasValue && ownValueOptions.contains(name) && i + 1 < arguments.size()) {
             out.rest << a << arguments.at(i + 1);
             ++i;
@@ -155,7 +158,7 @@ CommandLine parseCommandLine(const QStringList &given)
     const QStringList &arguments = qt.rest;
     if (!qt.first.isEmpty()) {
         const QString command = arguments.value(1);
-        if (command == u"hook" || command == u"check" || command == u"generate")
+        if (command == u"hook" || command == u"check" || command == u"generate" || command == u"hue")
             return refuse(Texts::tr("%1 is an option of Qt's, for the windows; \"%2\" opens none and takes no such "
                              "option.").arg(qt.first, command));
     }
@@ -172,6 +175,13 @@ CommandLine parseCommandLine(const QStringList &given)
         CommandLine c = fromSubcommand(check, CommandLine::Action::Check);
         c.check = check.request;
         c.scripts = check.request.scripts;
+        return c;
+    }
+
+    if (arguments.value(1) == u"hue") {
+        const HueCommand hue = parseHueCommand(arguments);
+        CommandLine c = fromSubcommand(hue, CommandLine::Action::Hue);
+        c.hue = hue.request;
         return c;
     }
 
@@ -192,10 +202,15 @@ CommandLine parseCommandLine(const QStringList &given)
                                                        "spheretables.scp. Without it, the folder last chosen in the "
                                                        "script window's menu holds."),
                                      Texts::tr("folder"));
-    parser.addOptions({help, version, server, scripts});
+    const QCommandLineOption client(u"client"_qs, Texts::tr("The game client's folder, the one that holds hues.mul, "
+                                                            "in this run. Without it, the folder last chosen in the "
+                                                            "script window's menu holds."),
+                                    Texts::tr("folder"));
+    parser.addOptions({help, version, server, scripts, client});
     parser.addPositionalArgument(u"command"_qs, Texts::tr("generate: write a script to standard output or a file; "
                                                    "check: the findings for existing scripts; "
-                                                   "hook: make a script's metal reachable in the shard."),
+                                                   "hook: make a script's metal reachable in the shard; "
+                                                   "hue: a hue's name and colours."),
                                  Texts::tr("[command]"));
 
     // The generate command's own options, known only once it is named.
@@ -271,14 +286,19 @@ CommandLine parseCommandLine(const QStringList &given)
         if (const QString problem = ShardIndex::folderProblem(*c.scripts); !problem.isEmpty())
             return refuse(u"--scripts: "_qs + problem);
     }
+    if (parser.isSet(client)) {
+        c.client = parser.value(client);
+        if (!QFileInfo(*c.client).isDir())
+            return refuse(Texts::tr("--client: %1 is no folder.").arg(QDir::toNativeSeparators(*c.client)));
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return c;
-    if (positional.first() == u"check" || positional.first() == u"hook")
+    if (positional.first() == u"check" || positional.first() == u"hook" || positional.first() == u"hue")
         return refuse(Texts::tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
                           .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\" and \"hook\". "
+        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"hook\" and \"hue\". "
                          "Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 

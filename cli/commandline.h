@@ -8,6 +8,7 @@
 #include "check.h"
 #include "generate.h"
 #include "hook.h"
+#include "hue.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,15 +26,18 @@ struct CommandLine
         Generate,   // run `kestrith generate` with the request below
         Hook,       // run `kestrith hook` with the request below
         Check,      // run `kestrith check` with the request below
+        Hue,        // run `kestrith hue` with the request below
     };
     Action action = Action::RunWindows;
     QString output;                // Print: the text, ending in a line break
     QString error;                 // Refuse: one line, ending in a line break
     std::optional<Server> server;  // --server, for this run only
     std::optional<QString> scripts; // --scripts: the shard's scripts folder, for this run only
+    std::optional<QString> client;  // --client: the game client's folder, for this run only
     GenerateRequest generate;
     HookRequest hook;
     CheckRequest check;
+    HueRequest hue;
 };
 
 // arguments as QCoreApplication::arguments() gives them, the program first.

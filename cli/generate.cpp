@@ -223,8 +223,8 @@ QString listing()
     }
     text += metal + Texts::tr("\n  every block of one metal: the ore text, the full armor set, every sword, every axe, "
                        "every bow\n"
-                       "  --like MATERIAL: the ore text and every item the shard's blacksmiths make of that "
-                       "material, copied (needs --scripts)\n");
+                       "  --like MATERIAL: the ore text mined and smelted as that material's, and every item "
+                       "the shard's blacksmiths make of it, copied (needs --scripts)\n");
     return text;
 }
 
@@ -332,7 +332,7 @@ CommandOutcome runGenerate(const GenerateRequest &request)
     if (request.hook) {
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
-                                          request.weightTenths.value_or(HookRequest().weightTenths),
+                                          request.weightTenths,
                                           false});
         hooked.error.prepend(said);
         if (hooked.exitCode != 0) {

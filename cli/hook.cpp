@@ -46,7 +46,8 @@ HookCommand parseHookCommand(const QStringList &arguments)
                                                        "spheretables.scp."),
                                      Texts::tr("folder"));
     const QCommandLineOption weight(u"weight"_qs, Texts::tr("The weight the rock region type gives the ore (default 2.0, "
-                                                     "the stock weight of gold)."),
+                                                     "the stock weight of gold; a metal like a material: "
+                                                     "the material's)."),
                                     Texts::tr("number"));
     const QCommandLineOption dryRun(u"dry-run"_qs, Texts::tr("Print the changes and write nothing."));
     parser.addOptions({help, scripts, weight, dryRun});

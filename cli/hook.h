@@ -9,11 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 struct HookRequest
 {
     QStringList files;
     QString scripts;       // the shard's scripts folder
-    int weightTenths = 20; // the region type's weight, 2.0
+    std::optional<int> weightTenths; // --weight; else the model's (a metal like a material) or 2.0
     bool dryRun = false;
 };
 

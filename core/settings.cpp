@@ -27,6 +27,7 @@ struct Store : QSettings
 
 const QString serverKey = QStringLiteral("server");
 const QString scriptsKey = QStringLiteral("scripts");
+const QString clientKey = QStringLiteral("client");
 
 // Kestrith writes a few short lines; a file this big is something else, and
 // would be read whole at every start.
@@ -119,24 +120,48 @@ QString settingsNotKept()
     return {};
 }
 
-QString rememberedScriptsFolder()
+namespace {
+
+QString rememberedFolder(const QString &key)
 {
     if (!storeReadable())
         return {};
     // A path with a comma, written by hand without quotes, reads as a list.
-    const QVariant value = Store().value(scriptsKey);
+    const QVariant value = Store().value(key);
     return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
 }
 
-bool rememberScriptsFolder(const QString &folder)
+bool rememberFolder(const QString &key, const QString &folder)
 {
     if (!settingsNotKept().isEmpty())
         return false;
     Store store;
     if (folder.isEmpty())
-        store.remove(scriptsKey);
+        store.remove(key);
     else
-        store.setValue(scriptsKey, folder);
+        store.setValue(key, folder);
     store.sync();
     return store.status() == QSettings::NoError;
+}
+
+} // namespace
+
+QString rememberedScriptsFolder()
+{
+    return rememberedFolder(scriptsKey);
+}
+
+bool rememberScriptsFolder(const QString &folder)
+{
+    return rememberFolder(scriptsKey, folder);
+}
+
+QString rememberedClientFolder()
+{
+    return rememberedFolder(clientKey);
+}
+
+bool rememberClientFolder(const QString &folder)
+{
+    return rememberFolder(clientKey, folder);
 }

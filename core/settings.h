@@ -23,3 +23,8 @@ QString settingsNotKept();
 QString rememberedScriptsFolder();
 // False when the choice could not be kept for the next run.
 bool rememberScriptsFolder(const QString &folder);
+
+// The game client's folder chosen last, for the hues; empty for none.
+QString rememberedClientFolder();
+// False when the choice could not be kept for the next run.
+bool rememberClientFolder(const QString &folder);

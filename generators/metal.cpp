@@ -200,6 +200,95 @@ QStringList copiedItem(const Blacksmithing::Item &model, const Blacksmithing::Ke
     return lines;
 }
 
+// A value of the model's section: the last line of this key above its first
+// trigger (what follows ON= is the trigger's script, not the item's).
+std::optional<QString> modelValue(const ScriptParse::Section &model, QStringView key)
+{
+    std::optional<QString> value;
+    for (const ScriptParse::Line &l : model.lines) {
+        if (l.key.compare(u"on", Qt::CaseInsensitive) == 0)
+            break;
+        if (l.key.compare(key, Qt::CaseInsensitive) == 0)
+            value = l.value;
+    }
+    return value;
+}
+
+// A key of the ore text taken from the model, and the ore window's fields
+// that write it: a field the user changed from its default keeps his value.
+struct Taken
+{
+    QString key;
+    QStringList fields;
+};
+
+// Sets the taken keys of one section of the ore text (from its header at
+// lines[header] to its first blank or ON= line) to the model's values: a
+// line of the key gets the value, a range written as KEY_LO and KEY_HI (as
+// 55i's region resource is) is split, and a key the text lacks goes after
+// its last line.
+void takeValues(QStringList &lines, qsizetype header, const ScriptParse::Section &model,
+                const QList<Taken> &taken, const Inputs &in, const Inputs &defaults)
+{
+    for (const Taken &t : taken) {
+        const std::optional<QString> value = modelValue(model, t.key);
+        if (!value || std::any_of(t.fields.cbegin(), t.fields.cend(), [&](const QString &f) {
+                return in.fields.value(f) != defaults.fields.value(f);
+            }))
+            continue;
+        qsizetype end = header + 1;
+        while (end < lines.size() && !lines.at(end).trimmed().isEmpty() && !isKey(lines.at(end), u"on"))
+            ++end;
+        const auto find = [&](const QString &key) -> qsizetype {
+            for (qsizetype i = header + 1; i < end; ++i)
+                if (isKey(lines.at(i), key))
+                    return i;
+            return -1;
+        };
+        if (const qsizetype at = find(t.key); at >= 0) {
+            lines[at] = withValue(lines.at(at), *value);
+        } else if (const qsizetype lo = find(t.key + u"_LO"_qs), hi = find(t.key + u"_HI"_qs);
+                   lo >= 0 && hi >= 0 && value->count(u',') == 1) {
+            lines[lo] = withValue(lines.at(lo), value->section(u',', 0, 0).trimmed());
+            lines[hi] = withValue(lines.at(hi), value->section(u',', 1, 1).trimmed());
+        } else {
+            lines.insert(end, t.key + u'=' + *value);
+        }
+    }
+}
+
+// The ore text of a metal like a material: the ore window's, with the
+// model's mining and smelting values (its ore's, its ingot's and its
+// vein's) in place of the window's defaults. The name and colours stay
+// the metal's.
+QString likeOre(const MetalRequest &request, Blacksmithing::Shard &shard, const Blacksmithing::Material &material)
+{
+    const Editor &ores = oresEditor();
+    const Inputs in = metalInputs(request, u"ores"_qs, ores);
+    const Inputs defaults = defaultInputs(ores.form);
+    QStringList lines = ores.family.generate(in, request.server).value().split(u"\r\n"_qs);
+    const Blacksmithing::Shard::Mined model = shard.mined(material.ingot);
+    // The ore text's sections, in its order: the ore, the ingot, the vein.
+    QList<qsizetype> headers;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines.at(i).startsWith(u'['))
+            headers.append(i);
+    const std::pair<const std::optional<Blacksmithing::Item> *, QList<Taken>> sections[] = {
+        {&model.ore, {{u"SKILLMAKE"_qs, {u"txtMine"_qs}}, {u"VALUE"_qs, {u"txtVal"_qs}}, {u"WEIGHT"_qs, {}}}},
+        {&model.ingot,
+         {{u"SKILLMAKE"_qs, {u"txtMake"_qs}}, {u"VALUE"_qs, {u"txtValue"_qs}}, {u"TDATA1"_qs, {u"txtLow"_qs}},
+          {u"TDATA2"_qs, {u"txtHigh"_qs}}, {u"WEIGHT"_qs, {}}}},
+        {&model.vein,
+         {{u"SKILL"_qs, {u"txtLow"_qs, u"txtHigh"_qs}}, {u"AMOUNT"_qs, {u"Text1"_qs, u"Text2"_qs}},
+          {u"REAPAMOUNT"_qs, {}}, {u"REGEN"_qs, {}}}},
+    };
+    // From the last section up, so that a line added leaves the earlier headers where they are.
+    for (qsizetype i = std::min(headers.size(), qsizetype(std::size(sections))) - 1; i >= 0; --i)
+        if (const auto &[item, taken] = sections[i]; *item)
+            takeValues(lines, headers.at(i), (*item)->section, taken, in, defaults);
+    return lines.join(u"\r\n"_qs);
+}
+
 MetalOutcome likeMaterial(const MetalRequest &request, const ShardIndex *index)
 {
     MetalOutcome out;
@@ -222,8 +311,7 @@ MetalOutcome likeMaterial(const MetalRequest &request, const ShardIndex *index)
         return out;
     }
 
-    const Editor &ores = oresEditor();
-    QStringList texts{ores.family.generate(metalInputs(request, u"ores"_qs, ores), request.server).value()};
+    QStringList texts{likeOre(request, shard, *material)};
     QStringList undefined, otherResources, seen;
     for (const Blacksmithing::Key &key : material->keys) {
         if (seen.contains(key.item, Qt::CaseInsensitive))

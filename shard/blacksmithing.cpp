@@ -161,6 +161,43 @@ std::optional<Item> Shard::item(const QString &name)
     return std::nullopt;
 }
 
+Shard::Mined Shard::mined(const QString &ingot)
+{
+    Mined m;
+    m.ingot = item(ingot);
+    if (!m.ingot)
+        return m;
+    QString ore;
+    for (const ScriptParse::Line &l : m.ingot->section.lines)
+        if (ore.isEmpty() && (l.key.compare(u"resources", Qt::CaseInsensitive) == 0
+                              || l.key.compare(u"ressources", Qt::CaseInsensitive) == 0))
+            ore = resourceNames(l.value).value(0);
+    if (ore.isEmpty())
+        return m;
+    m.ore = item(ore);
+    const QList<ShardIndex::Header> veins = m_index.sections(u"regionresource");
+    for (auto h = veins.crbegin(); h != veins.crend() && !m.vein; ++h) {
+        const File *f = file(h->place.file);
+        if (!f)
+            continue;
+        for (const ScriptParse::Section &section : f->sections) {
+            if (section.line != h->place.line || !section.isKind(u"regionresource"))
+                continue;
+            const bool reaps = std::any_of(section.lines.cbegin(), section.lines.cend(), [&](const ScriptParse::Line &l) {
+                return l.key.compare(u"reap", Qt::CaseInsensitive) == 0 && l.value.compare(ore, Qt::CaseInsensitive) == 0;
+            });
+            if (reaps) {
+                Item vein{h->place.file, section, {}};
+                for (int line = section.line; line <= section.lastLine && line <= f->lines.size(); ++line)
+                    vein.lines.append(f->lines.at(line - 1));
+                m.vein = vein;
+            }
+            break;
+        }
+    }
+    return m;
+}
+
 QString copiedName(const Material &material, const QString &item, const QString &metal)
 {
     QStringList words{ScriptName::of(material.name), material.word.toLower()};

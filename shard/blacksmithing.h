@@ -61,6 +61,15 @@ public:
     // The last definition of an item in the shard, or nothing.
     std::optional<Item> item(const QString &name);
 
+    // What a material's ingot is mined and smelted from: the ingot, the ore
+    // it is smelted from (the first of its RESOURCES) and the last region
+    // resource that reaps that ore; each nothing when the shard lacks it.
+    struct Mined
+    {
+        std::optional<Item> ingot, ore, vein;
+    };
+    Mined mined(const QString &ingot);
+
 private:
     struct File;
     const File *file(const QString &shown);

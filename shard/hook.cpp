@@ -110,6 +110,7 @@ struct Metal
     // item where its model is. Kestrith's own metal keeps its order.
     QHash<QString, Model> models;
     QString modelSkill;
+    QString modelIngot; // the model material's ingot
 };
 
 // Reads the files to hook into the shard, and their bytes into the plan's
@@ -152,26 +153,64 @@ Items itemsOf(const Script &s)
     return items;
 }
 
+// The vein of the model material of each ore of the file whose metal is
+// made like one of the shard's materials, by the ore's lower-cased name.
+QHash<QString, QString> modelVeins(const QList<Metal> &metals, const Items &items, Blacksmithing::Shard &smithing)
+{
+    QHash<QString, QString> veins;
+    for (const Metal &metal : metals) {
+        if (metal.modelIngot.isEmpty())
+            continue;
+        const Blacksmithing::Shard::Mined model = smithing.mined(metal.modelIngot);
+        if (!model.vein)
+            continue;
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            if (same(valueOf(*it.value(), u"tdata1"), metal.ingot))
+                veins.insert(it.key(), model.vein->section.name);
+    }
+    return veins;
+}
+
 // Mining: every rock region type that can take a second section lists each
-// region resource of the file. Whether the file has one.
-bool planMining(Shard &shard, const Script &s, const Items &items, int weightTenths, Plan &p)
+// region resource of the file; one like a model's vein, the rock region
+// types that list the model's, each at the model's weight there unless a
+// weight is given. Whether the file has a region resource.
+bool planMining(Shard &shard, const Script &s, const Items &items, const QHash<QString, QString> &veins,
+                std::optional<int> weight, Plan &p)
 {
     bool hookable = false;
     for (const ScriptParse::Section &resource : s.sections) {
         if (!resource.isKind(u"regionresource") || resource.name.isEmpty())
             continue;
         hookable = true;
+        const QString modelVein = veins.value(valueOf(resource, u"reap").toLower());
+        QHash<QString, int> modelWeights; // by the rock's lower-cased name; the last listing counts, as on the server
+        QString firstRock;
         QList<Shard::Found> rocks;
         bool listed = false;
         for (const Shard::Found &f : shard.sections(u"regiontype")) {
             if (f.section->args.isEmpty() || !same(f.section->args.first(), u"t_rock"))
                 continue;
             rocks.append(f);
-            for (const QString &list : valuesOf(*f.section, u"resources"))
+            for (const QString &list : valuesOf(*f.section, u"resources")) {
                 listed = listed || resourceNames(list).contains(resource.name, Qt::CaseInsensitive);
+                for (QStringView part : QStringView(list).split(u',')) {
+                    const QList<QStringView> words = part.trimmed().split(u' ', Qt::SkipEmptyParts);
+                    if (modelVein.isEmpty() || words.size() != 2 || !same(words.last(), modelVein))
+                        continue;
+                    if (const std::optional<int> tenths = parseWeight(words.first())) {
+                        const QString rock = f.section->name.toLower();
+                        if (firstRock.isEmpty())
+                            firstRock = rock;
+                        modelWeights.insert(rock, *tenths);
+                    }
+                }
+            }
         }
         if (listed)
             continue;
+        if (!weight && !modelWeights.isEmpty())
+            p.weightTenths = modelWeights.value(u"r_default_rock"_qs, modelWeights.value(firstRock));
         QString ore = resource.name.toLower().startsWith(u"mr_") ? resource.name.mid(3) + u" ore"_qs : resource.name;
         if (const ScriptParse::Section *reaped = items.value(valueOf(resource, u"reap").toLower()))
             if (const QString name = valueOf(*reaped, u"name"); !name.isEmpty())
@@ -179,9 +218,11 @@ bool planMining(Shard &shard, const Script &s, const Items &items, int weightTen
         QStringList seen;
         for (const Shard::Found &rock : std::as_const(rocks)) {
             const QString name = rock.section->name;
-            if (seen.contains(name, Qt::CaseInsensitive))
+            if (seen.contains(name, Qt::CaseInsensitive)
+                || (!modelWeights.isEmpty() && !modelWeights.contains(name.toLower())))
                 continue;
             seen.append(name);
+            const int tenths = weight ? *weight : modelWeights.value(name.toLower(), defaultWeightTenths);
             // A second section drops the triggers of the first.
             const auto withTriggers = std::find_if(rocks.cbegin(), rocks.cend(), [&](const Shard::Found &f) {
                 return same(f.section->name, name) && !valuesOf(*f.section, u"on").isEmpty();
@@ -191,15 +232,15 @@ bool planMining(Shard &shard, const Script &s, const Items &items, int weightTen
                                           "mine %4 there too, add \"%5\" to it by hand.")
                                     .arg(name, withTriggers->script->shown)
                                     .arg(withTriggers->section->line)
-                                    .arg(ore, miningLine(resource.name, weightTenths)));
+                                    .arg(ore, miningLine(resource.name, tenths)));
                 continue;
             }
             const bool stockDefault = same(name, u"r_default_rock");
             Change c = appended(s, Change::Kind::Mining,
                                 stockDefault ? Texts::tr("Players can mine %1").arg(ore)
                                              : Texts::tr("Players can mine %1 in %2").arg(ore, name),
-                                {u"[REGIONTYPE "_qs + name + u" t_rock]"_qs, miningLine(resource.name, weightTenths)});
-            c.ticked = stockDefault;
+                                {u"[REGIONTYPE "_qs + name + u" t_rock]"_qs, miningLine(resource.name, tenths)});
+            c.ticked = stockDefault || !modelWeights.isEmpty();
             c.resource = resource.name;
             p.changes.append(c);
         }
@@ -245,7 +286,8 @@ void nameAndModel(Metal &metal, const Items &items, Blacksmithing::Shard &smithi
     metal.shownName = metalShownName(metal.ingot, items);
     metal.lowerName = metal.shownName.toLower();
     metal.scriptName = metalScriptName(metal.ingot);
-    metal.models = modelsOf(smithing, metal.items, items, metal.ingot, metal.scriptName, &metal.modelSkill);
+    metal.models = modelsOf(smithing, metal.items, items, metal.ingot, metal.scriptName, &metal.modelSkill,
+                            &metal.modelIngot);
 }
 
 // The skill menu of the metal's items: the name of the one to link, if any.
@@ -553,7 +595,8 @@ std::optional<int> parseWeight(QStringView text)
     return tenths;
 }
 
-std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int weightTenths, QString *error)
+std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
+                         QString *error)
 {
     if (!index.error().isEmpty()) {
         *error = index.error();
@@ -562,17 +605,18 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int 
     Shard shard(index);
     Blacksmithing::Shard smithing(index);
     Plan p;
-    p.weightTenths = weightTenths;
+    p.weightTenths = weightTenths.value_or(defaultWeightTenths);
     if (!readInputs(files, index, shard, p, error))
         return std::nullopt;
     for (const auto &input : shard.inputs()) {
         const Script &s = *input;
         const qsizetype changesBefore = p.changes.size();
         const Items items = itemsOf(s);
-        const bool mined = planMining(shard, s, items, weightTenths, p);
         QList<Metal> metals = metalsOf(s);
-        for (Metal &metal : metals) {
+        for (Metal &metal : metals)
             nameAndModel(metal, items, smithing);
+        const bool mined = planMining(shard, s, items, modelVeins(metals, items, smithing), weightTenths, p);
+        for (Metal &metal : metals) {
             const QString menu = planSkillMenu(shard, s, metal, p);
             if (!menu.isEmpty())
                 planLink(shard, index, metal, menu, p);

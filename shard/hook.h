@@ -63,8 +63,11 @@ std::optional<int> parseWeight(QStringView text);
 
 // The changes that make what the files define reachable. A file that cannot
 // be read, or that lies outside the shard's folder, is refused with the
-// reason in *error.
-std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, int weightTenths, QString *error);
+// reason in *error. Without a weight, a metal made like one of the shard's
+// materials is mined where its model is, at its model's weight in each rock
+// region type; any other at defaultWeightTenths.
+std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
+                         QString *error);
 
 // Rewrites the region type lines for another weight.
 void setWeight(Plan &plan, int tenths);

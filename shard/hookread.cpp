@@ -124,7 +124,7 @@ std::optional<double> blacksmithingSkill(const ScriptParse::Section &item)
 
 QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList &items,
                                const QHash<QString, const ScriptParse::Section *> &sections, const QString &ingot,
-                               const QString &metal, QString *skill)
+                               const QString &metal, QString *skill, QString *modelIngot)
 {
     QHash<QString, QList<std::pair<const Blacksmithing::Material *, Blacksmithing::Key>>> candidates;
     for (const Blacksmithing::Material &m : smithing.materials()) {
@@ -159,6 +159,8 @@ QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList
                 models.insert(item.toLower(), {key.category, key.position, key.item});
                 if (skill)
                     *skill = material->skill;
+                if (modelIngot)
+                    *modelIngot = material->ingot;
             }
         }
         if (best < 0)

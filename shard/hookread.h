@@ -133,7 +133,7 @@ struct Model
 // item has one.
 QHash<QString, Model> modelsOf(Blacksmithing::Shard &smithing, const QStringList &items,
                                const QHash<QString, const ScriptParse::Section *> &sections, const QString &ingot,
-                               const QString &metal, QString *skill);
+                               const QString &metal, QString *skill, QString *modelIngot = nullptr);
 
 // A material's keys in the crafting window.
 struct Keys

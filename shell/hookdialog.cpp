@@ -505,7 +505,7 @@ void HookDialog::tell(QWidget *parent, QMessageBox::Icon icon, const QString &te
 std::optional<Hook::Outcome> HookDialog::run(QWidget *parent, const QString &file, const ShardIndex &index)
 {
     QString error;
-    std::optional<Hook::Plan> plan = Hook::plan({file}, index, Hook::defaultWeightTenths, &error);
+    std::optional<Hook::Plan> plan = Hook::plan({file}, index, std::nullopt, &error);
     if (!plan) {
         tell(parent, QMessageBox::Warning, error);
         return std::nullopt;

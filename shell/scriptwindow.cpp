@@ -247,7 +247,7 @@ void ScriptWindow::hookIntoShard()
     QThreadPool::globalInstance()->start([window, file, index, text] {
         auto error = std::make_shared<QString>();
         auto plan = std::make_shared<std::optional<Hook::Plan>>(
-            Hook::plan({file}, *index, Hook::defaultWeightTenths, error.get()));
+            Hook::plan({file}, *index, std::nullopt, error.get()));
         QMetaObject::invokeMethod(qApp, [window, plan, error, text] {
             if (!window)
                 return;

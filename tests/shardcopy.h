@@ -105,7 +105,7 @@ struct ShardCopy
         return path;
     }
 
-    Hook::Plan plan(const QStringList &files, int weight = Hook::defaultWeightTenths) const
+    Hook::Plan plan(const QStringList &files, std::optional<int> weight = std::nullopt) const
     {
         const auto index = ShardIndex::read(shard);
         QString error;

@@ -148,6 +148,8 @@ private slots:
     void theMetalWindowsRequestEqualsTheCommandLine();
     void aMetalLikeAMaterial_data();
     void aMetalLikeAMaterial();
+    void theOreIsMinedAsTheModels_data();
+    void theOreIsMinedAsTheModels();
     void aMaterialTheShardHasNot();
     void realProcess();
     void realProcessWithoutItsStreamsOrText();
@@ -859,11 +861,9 @@ void TestCli::aMetalLikeAMaterial()
 
     const QStringList lines = QString::fromUtf8(outcome.out).split(u"\r\n"_qs);
     QVERIFY(!outcome.out.endsWith("\r\n"));
-    // The ore text first, exactly the ores' own.
-    QVERIFY(outcome.out.startsWith(built(oresEditor(), {}, Server::SourceX,
-                                         {{u"txtName"_qs, u"Starfire"_qs}, {u"txtColor"_qs, u"0455"_qs},
-                                          {u"txtColor_ingot"_qs, u"0455"_qs}})
-                                       .toUtf8() + "\r\n\r\n[ITEMDEF i_starfire_"));
+    // The ore text first (theOreIsMinedAsTheModels), then the items.
+    QVERIFY(outcome.out.startsWith("/////////////ORES SECTION/////////////\r\n[ITEMDEF i_ore_starfire]\r\n"));
+    QCOMPARE(lines.at(lines.indexOf(u"[REGIONRESOURCE mr_starfire]"_qs) + 7).left(18), u"[ITEMDEF i_starfir"_qs);
     const qsizetype sections = std::count_if(lines.cbegin(), lines.cend(),
                                              [](const QString &l) { return l.startsWith(u"[ITEMDEF "); });
     QCOMPARE(sections, items + 2);
@@ -875,6 +875,64 @@ void TestCli::aMetalLikeAMaterial()
     QVERIFY2(at >= 0, qPrintable(item.first()));
     if (item.size() > 1)
         QCOMPARE(lines.mid(at, item.size() + 1), item + QStringList{QString()});
+}
+
+// A metal like a material is mined and smelted as the model is: its ore,
+// ingot and vein take the model's values where the ore window's defaults
+// stood. The name and colours stay the metal's, and an ore field set on
+// purpose keeps its value.
+void TestCli::theOreIsMinedAsTheModels_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("ore"); // the ore text, lines joined by '|'
+    const QStringList starfire{"generate", "metal", "--name", "Starfire", "--color", "0455", "--scripts", stockShard};
+    const QString golden = u"/////////////ORES SECTION/////////////|[ITEMDEF i_ore_starfire]|"
+                           "DEFNAME=i_ore_starfire|NAME=starfire Ore|ID=i_ore_iron|TYPE=t_ore|Value=10|"
+                           "SKILLMAKE=mining 85.0|Tdata1=i_ingot_starfire|WEIGHT=3||ON=@CREATE|COLOR=0455||"
+                           "/////////////INGOT SECTION/////////////|[ITEMDEF i_ingot_starfire]|"
+                           "DEFNAME=i_ingot_starfire|NAME=starfire Ingot|ID=i_ingot_iron|TYPE=t_ingot|Value=10|"
+                           "SKILLMAKE=mining 85.0|RESOURCES=i_ore_starfire|TData1=80.0|Tdata2=100.0|WEIGHT=4||"
+                           "ON=@CREATE|COLOR=0455||/////////////DISTRIBUTION/////////////|"
+                           "[REGIONRESOURCE mr_starfire]|SKILL=30.0,60.0|AMOUNT=3,10|REAP=i_ore_starfire|"
+                           "REGEN=60*60*10|REAPAMOUNT=1,3"_qs;
+    QTest::newRow("Golden") << starfire + QStringList{"--like", "Golden", "--server", "source-x"}
+                            << golden.split(u'|');
+    // i_ingot_iron is a base item, its SKILLMAKE written the other way round.
+    QTest::newRow("Iron") << starfire + QStringList{"--like", "iron", "--server", "source-x", "--ore-color", "0555"}
+                          << QString(golden)
+                                 .replace(u"Value=10|SKILLMAKE=mining 85.0|Tdata1=i_ingot_starfire|WEIGHT=3||ON=@CREATE|COLOR=0455"_qs,
+                                          u"Value=4|SKILLMAKE=mining 0.0|Tdata1=i_ingot_starfire|WEIGHT=2||ON=@CREATE|COLOR=0555"_qs)
+                                 .replace(u"SKILLMAKE=mining 85.0|RESOURCES=i_ore_starfire|TData1=80.0|Tdata2=100.0|WEIGHT=4"_qs,
+                                          u"SKILLMAKE=20.0 mining|RESOURCES=i_ore_starfire|TData1=20.0|Tdata2=50.0|WEIGHT=2"_qs)
+                                 .replace(u"SKILL=30.0,60.0|AMOUNT=3,10"_qs, u"SKILL=1.0,30.0|AMOUNT=9,30"_qs)
+                                 .split(u'|');
+    QTest::newRow("Golden, the mining skill and the amount set")
+        << starfire + QStringList{"--like", "Golden", "--server", "source-x", "--set", "ores.txtMine=90.0",
+                                  "--set", "ores.Text2=12"}
+        << QString(golden)
+               .replace(u"Value=10|SKILLMAKE=mining 85.0|Tdata1"_qs, u"Value=10|SKILLMAKE=mining 90.0|Tdata1"_qs)
+               .replace(u"AMOUNT=3,10"_qs, u"AMOUNT=1,12"_qs)
+               .split(u'|');
+    // 55i's region resource writes each range as two keys.
+    QTest::newRow("Golden, 55i") << starfire + QStringList{"--like", "Golden", "--server", "55i"}
+                                 << QStringList{"[REGIONRESOURCE mr_starfire]", "SKILL_LO=30.0", "SKILL_HI=60.0",
+                                                "AMOUNT_LO=3", "AMOUNT_HI=10", "REAP=i_ore_starfire", "REGEN=60*60*10",
+                                                "REAPAMOUNT=1,3"};
+}
+
+void TestCli::theOreIsMinedAsTheModels()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, ore);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    const CommandOutcome outcome = runGenerate(parsed(args).generate);
+    QCOMPARE(outcome.exitCode, 0);
+    const QStringList lines = QString::fromUtf8(outcome.out).split(u"\r\n"_qs);
+    const qsizetype vein = lines.indexOf(u"[REGIONRESOURCE mr_starfire]"_qs);
+    QVERIFY(vein > 0);
+    const qsizetype end = lines.indexOf(QString(), vein); // the empty line before the first item
+    QCOMPARE(lines.mid(0, end).mid(ore.first().startsWith(u'[') ? vein : 0), ore);
 }
 
 void TestCli::aMaterialTheShardHasNot()

@@ -12,6 +12,7 @@
 #include "shardcopy.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -69,7 +70,7 @@ private:
     QString &m_shard = m_copy.shard;
 
     QString shardWith(const QByteArray &text) { return m_copy.with(text); }
-    Hook::Plan planFor(const QStringList &files, int weight = Hook::defaultWeightTenths)
+    Hook::Plan planFor(const QStringList &files, std::optional<int> weight = std::nullopt)
     {
         return m_copy.plan(files, weight);
     }
@@ -199,9 +200,11 @@ private slots:
     }
 
 
-    // A metal made like a stock material takes its model's places: the
-    // skill menu in the model's menu order, each crafting key at the
-    // model's category and position, the model's skill; a second hook adds nothing.
+    // A metal made like a stock material takes its model's places: its vein
+    // in the rock region types that list the model's, at the model's weight
+    // in each; the skill menu in the model's menu order, each crafting key at
+    // the model's category and position, the model's skill; a second hook
+    // adds nothing.
     void likeAMaterial_data()
     {
         QTest::addColumn<QString>("like");
@@ -209,15 +212,27 @@ private slots:
         QTest::addColumn<QString>("modelMenu"); // the stock menu the model's items are in
         QTest::addColumn<QStringList>("keys");  // some of the new keys
         QTest::addColumn<QString>("skill");
+        QTest::addColumn<QStringList>("mining"); // each mining change's lines, joined by '|'
+        QTest::addColumn<QString>("byHand");     // a region type to edit by hand, what to add
+        QTest::addColumn<int>("weight");         // the plan's weight, as the dialog shows it
         QTest::newRow("Golden") << u"Golden"_qs << 21 << u"[SKILLMENU sm_golden_armor]"_qs
                                 << QStringList{u"blacksmithing_16_category_4_5 \"i_starfire_plate_helm\""_qs,
                                                u"blacksmithing_16_category_1_1 \"i_starfire_ringmail_gloves\""_qs,
                                                u"blacksmithing_16_category_5_3 \"i_starfire_buckler_shield\""_qs}
-                                << u"Blacksmithing 85.0"_qs;
+                                << u"Blacksmithing 85.0"_qs
+                                << QStringList{u"|[REGIONTYPE r_default_rock t_rock]|RESOURCES=2.0 mr_starfire"_qs}
+                                << QString() << 20;
+        // Iron is in three rock region types, r_dungeon with triggers.
         QTest::newRow("Iron, the base") << u"Iron"_qs << 98 << QString()
                                         << QStringList{u"blacksmithing_16_category_4_5 \"i_starfire_platemail_helm\""_qs,
                                                        u"blacksmithing_16_category_6_6 \"i_starfire_katana\""_qs}
-                                        << u"Blacksmithing 0.0"_qs;
+                                        << u"Blacksmithing 0.0"_qs
+                                        << QStringList{u"|[REGIONTYPE r_default_rock t_rock]|RESOURCES=50.0 mr_starfire"_qs,
+                                                       u"|[REGIONTYPE r_spooky t_rock]|RESOURCES=30.0 mr_starfire"_qs}
+                                        << u"r_dungeon (core/regiontypes.scp:28) has ON= triggers, which a second "
+                                           "section would drop: to mine starfire ore there too, add \"RESOURCES=30.0 "
+                                           "mr_starfire\" to it by hand."_qs
+                                        << 500;
     }
     void likeAMaterial()
     {
@@ -226,6 +241,9 @@ private slots:
         QFETCH(QString, modelMenu);
         QFETCH(QStringList, keys);
         QFETCH(QString, skill);
+        QFETCH(QStringList, mining);
+        QFETCH(QString, byHand);
+        QFETCH(int, weight);
         MetalRequest request;
         request.name = u"Starfire"_qs;
         request.like = like;
@@ -234,6 +252,20 @@ private slots:
         QVERIFY2(made.text, qPrintable(made.error));
         const QString file = shardWith(made.text->toUtf8());
         const Hook::Plan plan = planFor({file});
+
+        const auto miningChanges = [](const Hook::Plan &p) {
+            QStringList changes;
+            for (const Hook::Change &c : p.changes)
+                if (c.kind == Hook::Change::Kind::Mining)
+                    changes.append((c.ticked ? QString() : u"(unticked) "_qs) + c.lines.join(u'|'));
+            return changes;
+        };
+        QCOMPARE(miningChanges(plan), mining);
+        QCOMPARE(plan.weightTenths, weight);
+        QCOMPARE(plan.byHand, byHand.isEmpty() ? QStringList() : QStringList{byHand});
+        // A weight given is every vein's, in the same places.
+        QCOMPARE(miningChanges(planFor({file}, 5)), QStringList(mining).replaceInStrings(
+                                                        QRegularExpression(u"=[0-9.]+ "_qs), u"=0.5 "_qs));
 
         const Hook::Change *menu = findChange(plan, Hook::Change::Kind::SkillMenu);
         QVERIFY(menu);

@@ -6,9 +6,13 @@
 // list; the save question, the command line, `kestrith check` and the marks in
 // the script window all read the same list.
 
+#include "core/server.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class ShardIndex;
 
@@ -20,6 +24,7 @@ struct Finding
         Misread, // a value the server would read otherwise than meant
         NotLoaded, // the target file is one the server does not load
         Note,    // about the shard itself: no spheretables.scp, a file that could not be read
+        HookedInPart, // the file holds part of its hook and lacks the rest (`kestrith check`)
     };
     Kind kind;
     int line = 0;   // 1-based line of the text; 0 when about the whole file
@@ -41,6 +46,9 @@ struct CheckTarget
     // say so and judge its values, but not what its names would clash with
     // once loaded (`kestrith check` of the whole scripts folder).
     bool asLoaded = false;
+    // The server the text is for: its keys are judged by that server's
+    // tables. Not judged when not known.
+    std::optional<Server> server = std::nullopt;
 };
 
 // index may be null (no shard folder): then only values the server would

@@ -126,11 +126,12 @@ void ScriptWindow::updateMarks()
     const auto index = m_shell.shard().index();
     const QString name = control<QLineEdit>(QStringLiteral("txtName"))->text();
     const CheckTarget target{isWildcardName(name) ? QString() : QFileInfo(name).absoluteFilePath(),
-                             m_shell.generatedName()};
+                             m_shell.generatedName(), false, m_shell.server()};
     // A new text is checked by the marks themselves; only a new shard or a
     // new file name needs a new checker.
     if (index == m_marksIndex && (!index || (target.path == m_marksTarget.path
-                                             && target.typedName == m_marksTarget.typedName)))
+                                             && target.typedName == m_marksTarget.typedName
+                                             && target.server == m_marksTarget.server)))
         return;
     m_marksIndex = index;
     m_marksTarget = target;
@@ -215,7 +216,7 @@ QList<Finding> ScriptWindow::findings(const QString &fileName)
         return {{Finding::Kind::Note, 0, 0, 0,
                  tr("The shard's scripts folder is still being read; its names were not checked.")}};
     }
-    return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName()});
+    return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName(), false, m_shell.server()});
 }
 
 bool ScriptWindow::canHook()
@@ -452,7 +453,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
     PathBox box(this);
     QPushButton *hook = nullptr;
     if (outcome.saved) {
-        box.setIcon(QMessageBox::Information);
+        box.setIcon(outcome.warning.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
         QString where = shownPath(outcome.path, box);
@@ -460,6 +461,8 @@ bool ScriptWindow::saveAndReport(bool offerHook)
         for (const Finding &f : found)
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
+        if (!outcome.warning.isEmpty())
+            where += u"\n\n"_qs + outcome.warning;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())

@@ -45,6 +45,13 @@ const Form &scriptWindowForm()
                 {"txtName",   "File name"},
             },
         },
+        {
+            // control   follows the window's
+            {"txtScript", GrowX | GrowY},
+            {"cmdSave",   MoveY},
+            {"txtName",   MoveY | GrowX},
+            {"cmdClose",  MoveX | MoveY},
+        },
     };
     return form;
 }
@@ -99,6 +106,21 @@ const Form &metalWindowForm()
                 {"cmdFolder",      "Choose the shard folder…"},
                 {"cmdExit",        "Exit"},
             },
+        },
+        {
+            // control         follows the window's
+            {"txtName",        GrowX},
+            {"txtColor",       GrowX},
+            {"txtColor_ore",   GrowX},
+            {"txtColor_ingot", GrowX},
+            {"cboLike",        GrowX},
+            {"cboServer",      GrowX},
+            {"txtFolder",      GrowX},
+            {"cmdFolder",      MoveX},
+            {"cmdExit",        MoveX},
+            {"lblNote",        GrowX | GrowY},
+            {"cmdGenerate",    MoveY | GrowX},
+            {"cmdFinish",      MoveY},
         },
     };
     return form;

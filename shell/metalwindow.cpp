@@ -51,6 +51,11 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
         m_shell.chooseServer(Server(servers->itemData(row).toInt()));
     });
 
+    auto *like = control<QComboBox>(u"cboLike"_qs);
+    connect(like, &QComboBox::activated, this, [this, like](int row) {
+        m_likeChosen = row > 0 ? like->itemText(row) : QString();
+    });
+
     auto *folder = control<QLineEdit>(u"txtFolder"_qs);
     folder->setReadOnly(true);
     folder->setPlaceholderText(tr("none"));
@@ -128,7 +133,7 @@ void MetalWindow::showShard()
 void MetalWindow::fillLike()
 {
     auto *like = control<QComboBox>(u"cboLike"_qs);
-    const QString chosen = like->currentText();
+    const QString chosen = m_likeChosen.isEmpty() ? like->currentText() : m_likeChosen;
     QStringList entries{fiveFamilies()};
     if (const auto index = m_shell.shard().index(); index && !m_shell.shard().folder().isEmpty())
         entries += shardMaterials(*index);

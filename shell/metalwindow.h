@@ -51,4 +51,8 @@ private:
     std::optional<Server> m_takenServer; // while what was said holds
     QString m_serverNote;
     QString m_leftOut; // of the last metal made like a material
+    // The material last chosen in "Like", kept through a change of shard
+    // folder (whose list is empty until it is read): chosen again once a
+    // shard that has it is read.
+    QString m_likeChosen;
 };

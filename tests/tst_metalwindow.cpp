@@ -83,6 +83,7 @@ private slots:
     void serverIsTheScriptWindowsChoice();
     void shardBringsItsMaterialsAndItsServer();
     void shardServerIsNotTakenOverAChoice();
+    void likeKeptThroughAnotherShard();
     void savedIntoTheShardAndOfferedForHooking();
 
 private:
@@ -324,6 +325,39 @@ void TestMetalWindow::shardServerIsNotTakenOverAChoice()
     run.shell.showWindow(Window::frmMetal);
     QCOMPARE(run.shell.server(), Server::Sphere55i);
     QVERIFY(!serverRemembered());
+}
+
+// A material chosen in "Like" stays chosen when the shard folder changes to
+// one that has it too, though the list is the first entry alone while the
+// new shard is read; one that has it not falls back to the five families.
+void TestMetalWindow::likeKeptThroughAnotherShard()
+{
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString other = dir.filePath(u"scripts"_qs);
+    copyTree(copy.stock, other);
+    const QString bare = dir.filePath(u"bare"_qs);
+    QVERIFY(QDir().mkpath(bare));
+    writeFile(bare + u"/spheretables.scp"_qs, "[RESOURCES]\r\n");
+    TestShell t;
+    t.shell.setScriptsFolder(copy.stock);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmMetal);
+    auto *like = t.control<QComboBox>(Window::frmMetal, "cboLike");
+    QTRY_VERIFY(like->count() > 1);
+    choose(like, u"Golden"_qs);
+
+    t.shell.setScriptsFolder(other);
+    waitForIndex(t);
+    QTRY_VERIFY(like->count() > 1);
+    QCOMPARE(like->currentText(), u"Golden"_qs);
+
+    t.shell.setScriptsFolder(bare);
+    waitForIndex(t);
+    QTRY_COMPARE(like->count(), 1);
+    QCOMPARE(like->currentText(), MetalWindow::fiveFamilies());
 }
 
 // With a shard, the metal is named for its custom/ folder, and the box after

@@ -163,8 +163,20 @@ struct Form
         for (const Buddy &b : accessibility.buddies)
             if (b.field == name)
                 if (const Control *label = control(b.label))
-                    return label->text;
+                    return withoutAccessKey(label->text);
         return {};
+    }
+
+    // A caption as read out: its access key's "&" gone, "&&" a plain "&".
+    static QString withoutAccessKey(const QString &text)
+    {
+        QString read;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == u'&' && i + 1 < text.size())
+                ++i;
+            read += text.at(i);
+        }
+        return read;
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +66,7 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
         takeServerFromShard();
     });
 
+    control<QPushButton>(u"cmdGenerate"_qs)->setDefault(true); // what Return in a field presses
     connect(control<QPushButton>(u"cmdGenerate"_qs), &QPushButton::clicked, this, &MetalWindow::cmdGenerate_Click);
     connect(control<QPushButton>(u"cmdFolder"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFolder_Click);
     connect(control<QPushButton>(u"cmdFinish"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFinish_Click);
@@ -176,6 +178,18 @@ void MetalWindow::showNote()
     label->setText(lines.join(u'\n'));
     // A long list of items left out may need more lines than the window has.
     label->setToolTip(label->text());
+}
+
+void MetalWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A field passes Return on; a button has its own keys.
+    const QWidget *focus = focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QComboBox *>(focus))) {
+        control<QPushButton>(u"cmdGenerate"_qs)->animateClick();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
 }
 
 void MetalWindow::cmdGenerate_Click()

@@ -36,6 +36,8 @@ public:
 
 protected:
     void closeBox() override { cmdFinish_Click(); }
+    // Return in a field generates, as a form's default button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void colourTyped(const QString &colour);

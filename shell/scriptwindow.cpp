@@ -12,6 +12,7 @@
 #include "findingmarks.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptnavigation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,6 +83,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())
@@ -451,7 +453,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
     PathBox box(this);
     QPushButton *hook = nullptr;
     if (outcome.saved) {
-        box.setIcon(QMessageBox::Information);
+        box.setIcon(outcome.warning.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
         QString where = shownPath(outcome.path, box);
@@ -459,10 +461,12 @@ bool ScriptWindow::saveAndReport(bool offerHook)
         for (const Finding &f : found)
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
+        if (!outcome.warning.isEmpty())
+            where += u"\n\n"_qs + outcome.warning;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
-            hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
+            hook = box.addButton(tr("&Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));

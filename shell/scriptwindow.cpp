@@ -10,6 +10,7 @@
 #include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
 
@@ -82,6 +83,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    HueTips::attach(script, shell.hues());
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())

@@ -13,6 +13,7 @@
 #include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptnavigation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -84,6 +85,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     HueTips::attach(script, shell.hues());
+    m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())

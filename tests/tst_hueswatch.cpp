@@ -428,7 +428,7 @@ void TestHueSwatch::scriptTooltipSaysTheHue_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("column"); // the pointer's
-    QTest::addColumn<QString>("said"); // what the answer's last paragraph says; empty for no answer
+    QTest::addColumn<QString>("said"); // how a paragraph of the answer starts; empty for no answer
     QTest::newRow("hex") << u"COLOR=0455"_qs << 7 << u"0455: HairHue #1108"_qs;
     QTest::newRow("its first character") << u"COLOR=0455"_qs << 6 << u"0455: HairHue #1108"_qs;
     QTest::newRow("spaces, any case, a comment") << u"  color = 1109 // dark"_qs << 11 << u"0455: HairHue #1108"_qs;
@@ -460,18 +460,25 @@ void TestHueSwatch::scriptTooltipSaysTheHue()
     const int position = t.scriptBox()->document()->findBlockByNumber(1).position() + column;
     const PointerAnswers::Answer answer = PointerAnswers::of(t.scriptBox()).answerAt(position);
     if (said.isEmpty()) {
-        QVERIFY2(answer.text.isEmpty(), qPrintable(answer.text));
+        // No word on a hue; a colour's name may still be explained as a name.
+        QVERIFY2(!answer.text.contains(u"<td bgcolor"_qs) && !answer.text.contains(u"HairHue"_qs), qPrintable(answer.text));
         return;
     }
     QTextDocument shown;
     shown.setHtml(answer.text);
-    QVERIFY2(shown.lastBlock().text().startsWith(said), qPrintable(shown.toPlainText()));
+    // Other answers (what the name is, where it is defined) may stand beside it.
+    bool saidSo = false;
+    for (QTextBlock b = shown.begin(); b.isValid(); b = b.next())
+        saidSo = saidSo || b.text().startsWith(said);
+    QVERIFY2(saidSo, qPrintable(shown.toPlainText()));
     // The part of the text it is about: the value.
     const QString value = t.scriptBox()->document()->toPlainText().mid(answer.start, answer.end - answer.start);
     QVERIFY2(!value.isEmpty() && (line.contains(u'=' + value) || line.contains(u' ' + value)), qPrintable(value));
     // Without a hues file, nothing is said.
     t.shell.hues().setClientFolderForRun(m_dir.filePath(u"nothing here"_qs));
-    QCOMPARE(PointerAnswers::of(t.scriptBox()).answerAt(position).text, QString());
+    const QString without = PointerAnswers::of(t.scriptBox()).answerAt(position).text;
+    QVERIFY2(!without.contains(u"<td bgcolor"_qs) && !without.contains(said.left(said.indexOf(u':') + 1)),
+             qPrintable(without));
 }
 
 void TestHueSwatch::scriptTooltipShowsTheColours()

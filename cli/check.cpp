@@ -6,6 +6,7 @@
 #include "shard/findings.h"
 #include "core/settings.h"
 #include "shard/folderwalk.h"
+#include "shard/hook.h"
 #include "shard/scriptsserver.h"
 #include "shard/shardindex.h"
 
@@ -33,6 +34,25 @@ struct Texts
 CheckCommand refuse(const QString &why)
 {
     return CheckCommand::refusing(u"check", why);
+}
+
+// A file of the shard that holds part of its hook and lacks the rest, as a
+// hook cut short leaves it. Only a file holding a section a hook appends is
+// worked out.
+QList<Finding> hookedInPart(const QString &path, const QByteArray &bytes, const ShardIndex *index)
+{
+    if (!index || index->relative(path).isEmpty())
+        return {};
+    const QByteArray lower = bytes.toLower();
+    if (!lower.contains("[skillmenu") && !lower.contains("[regiontype") && !lower.contains("_resourceid"))
+        return {};
+    QString error;
+    const std::optional<Hook::Plan> plan = Hook::plan({path}, *index, Hook::defaultWeightTenths, &error);
+    QList<Finding> findings;
+    if (plan)
+        for (const QString &partly : plan->partly)
+            findings.append({Finding::Kind::HookedInPart, 0, 0, 0, partly});
+    return findings;
 }
 
 } // namespace
@@ -178,7 +198,8 @@ CommandOutcome runCheck(const CheckRequest &request)
                 if (!read.error.isEmpty())
                     job.error = read.error;
                 else
-                    job.findings = checkScriptBytes(read.bytes, shard.index.get(), {job.path, {}, job.asLoaded, server});
+                    job.findings = checkScriptBytes(read.bytes, shard.index.get(), {job.path, {}, job.asLoaded, server})
+                        + hookedInPart(job.path, read.bytes, shard.index.get());
             }
         };
         for (int t = 1; t < threads; ++t)

@@ -51,4 +51,5 @@ private:
     std::optional<Server> m_takenServer; // while what was said holds
     QString m_serverNote;
     QString m_leftOut; // of the last metal made like a material
+    QString m_tooLong; // of the last metal: a script name the server would refuse as too long
 };

@@ -158,7 +158,8 @@ CommandLine parseCommandLine(const QStringList &given)
     const QStringList &arguments = qt.rest;
     if (!qt.first.isEmpty()) {
         const QString command = arguments.value(1);
-        if (command == u"hook" || command == u"check" || command == u"generate" || command == u"hue")
+        if (command == u"hook" || command == u"check" || command == u"where" || command == u"generate"
+            || command == u"hue")
             return refuse(Texts::tr("%1 is an option of Qt's, for the windows; \"%2\" opens none and takes no such "
                              "option.").arg(qt.first, command));
     }
@@ -175,6 +176,14 @@ CommandLine parseCommandLine(const QStringList &given)
         CommandLine c = fromSubcommand(check, CommandLine::Action::Check);
         c.check = check.request;
         c.scripts = check.request.scripts;
+        return c;
+    }
+
+    if (arguments.value(1) == u"where") {
+        const WhereCommand where = parseWhereCommand(arguments);
+        CommandLine c = fromSubcommand(where, CommandLine::Action::Where);
+        c.where = where.request;
+        c.scripts = where.request.scripts;
         return c;
     }
 
@@ -209,6 +218,7 @@ CommandLine parseCommandLine(const QStringList &given)
     parser.addOptions({help, version, server, scripts, client});
     parser.addPositionalArgument(u"command"_qs, Texts::tr("generate: write a script to standard output or a file; "
                                                    "check: the findings for existing scripts; "
+                                                   "where: where the shard defines and uses a name; "
                                                    "hook: make a script's metal reachable in the shard; "
                                                    "hue: a hue's name and colours."),
                                  Texts::tr("[command]"));
@@ -294,11 +304,12 @@ CommandLine parseCommandLine(const QStringList &given)
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return c;
-    if (positional.first() == u"check" || positional.first() == u"hook" || positional.first() == u"hue")
+    if (positional.first() == u"check" || positional.first() == u"hook" || positional.first() == u"hue"
+        || positional.first() == u"where")
         return refuse(Texts::tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
                           .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"hook\" and \"hue\". "
+        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"where\", \"hook\" and \"hue\". "
                          "Try \"%2 --help\".")
                           .arg(positional.first(), AppInfo::executable()));
 

@@ -8,6 +8,7 @@
 #include "check.h"
 #include "generate.h"
 #include "hook.h"
+#include "where.h"
 #include "hue.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ struct CommandLine
         Generate,   // run `kestrith generate` with the request below
         Hook,       // run `kestrith hook` with the request below
         Check,      // run `kestrith check` with the request below
+        Where,      // run `kestrith where` with the request below
         Hue,        // run `kestrith hue` with the request below
     };
     Action action = Action::RunWindows;
@@ -37,6 +39,7 @@ struct CommandLine
     GenerateRequest generate;
     HookRequest hook;
     CheckRequest check;
+    WhereRequest where;
     HueRequest hue;
 };
 

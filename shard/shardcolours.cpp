@@ -41,7 +41,7 @@ ShardColours::ShardColours(const ShardIndex &index)
                 const std::optional<int> hue = Hues::parse(l.value);
                 if (!hue)
                     continue;
-                byName.insert(l.key.toLower(), {l.key, *hue, {source.file, l.line, source.order, ShardIndex::Source::Line}});
+                byName.insert(l.key.toLower(), {l.key, *hue, {source.file, l.line, source.order, ShardIndex::Source::Line, u"DEFNAME"_qs}});
             }
         });
     }

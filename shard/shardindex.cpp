@@ -101,6 +101,18 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
     for (int i = 0; i < files.size(); ++i)
         std::memcpy(index->m_nameBytes.data() + byteBase[i], parsed[i].bytes.constData(), size_t(parsed[i].bytes.size()));
     index->m_places.resize(placeBase.last());
+    // The section kinds of all files in one list.
+    QList<QList<quint16>> kindOf(files.size());
+    for (int i = 0; i < files.size(); ++i)
+        for (const QByteArray &kind : std::as_const(parsed[i].kinds)) {
+            qsizetype k = index->m_kinds.indexOf(QLatin1StringView(kind));
+            if (k < 0) {
+                k = index->m_kinds.size();
+                index->m_kinds.append(QString::fromLatin1(kind));
+            }
+            kindOf[i].append(quint16(k));
+        }
+    const QList<QList<quint16>> &kinds = kindOf;
     int tableCount = 1;
     while (tableCount < threads * 2)
         tableCount *= 2;
@@ -130,7 +142,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
                     if (int((n.hash >> shift) & size_t(tableCount - 1)) != t)
                         continue;
                     const int place = placesAt[i] + int(j);
-                    places[place] = {i, n.line, -1, n.source};
+                    places[place] = {i, n.line, -1, n.source, kinds[i].value(n.kind)};
                     const qsizetype offset = bytesAt[i] + n.offset;
                     if (table.entries.size() * 2 >= table.buckets.size())
                         rehash(table);
@@ -153,6 +165,24 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
                     }
                 }
             }
+        }
+    });
+
+    // Each file's words that name something defined, in the words' own list:
+    // the words that name nothing are dropped.
+    index->m_uses.resize(files.size());
+    QList<ShardIndex::UsePlace> *usesData = index->m_uses.data();
+    next = 0;
+    onThreads([&] {
+        for (int i; (i = next.fetchAndAddRelaxed(1)) < files.size();) {
+            QList<ParsedFile::Use> &words = parsedData[i].uses;
+            QList<ShardIndex::UsePlace> &kept = usesData[i];
+            kept.reserve(words.size());
+            for (const ParsedFile::Use &w : std::as_const(words))
+                if (const NameEntry *entry = index->findHash(w.hash))
+                    kept.append({entry->first, w.line, w.column});
+            words = {};
+            kept.squeeze();
         }
     });
 
@@ -207,21 +237,65 @@ const ShardIndex::NameEntry *ShardIndex::findEntry(QByteArrayView key, size_t ha
     }
 }
 
-QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
+const ShardIndex::NameEntry *ShardIndex::findHash(size_t hash) const
+{
+    // By the hash alone: a use's word is not kept, and two names of one
+    // 64-bit hash are not to be met in a shard.
+    if (m_tables.isEmpty())
+        return nullptr;
+    const int shift = int(sizeof(size_t) * 8) - 8;
+    const NameTable &table = m_tables[qsizetype((hash >> shift) & size_t(m_tables.size() - 1))];
+    const size_t mask = size_t(table.buckets.size() - 1);
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const int e = table.buckets[slot];
+        if (e < 0)
+            return nullptr;
+        if (table.entries[e].hash == hash)
+            return &table.entries[e];
+    }
+}
+
+const ShardIndex::NameEntry *ShardIndex::findEntry(QStringView name) const
 {
     QByteArray key(name.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < name.size(); ++i) {
         const char16_t c = name[i].unicode();
         if (c > 0xff)
-            return {}; // the files' bytes are read as Latin-1: no name holds it
+            return nullptr; // the files' bytes are read as Latin-1: no name holds it
         key[i] = ShardScan::lower(char(c));
     }
+    return findEntry(key, qHashBits(key.constData(), size_t(key.size()), 0));
+}
+
+QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
+{
     QList<Place> places;
-    if (const NameEntry *entry = findEntry(key, qHashBits(key.constData(), size_t(key.size()), 0)))
+    if (const NameEntry *entry = findEntry(name))
         for (int p = entry->first; p >= 0; p = m_places[p].next)
             places.append({m_files[m_places[p].file].path, m_places[p].line, m_order[m_places[p].file].order,
-                           m_places[p].source});
+                           m_places[p].source, m_kinds.value(m_places[p].kind)});
     return places;
+}
+
+QList<ShardIndex::Use> ShardIndex::uses(QStringView name) const
+{
+    QList<Use> found;
+    const NameEntry *entry = findEntry(name);
+    if (!entry)
+        return found;
+    for (qsizetype f = 0; f < m_uses.size(); ++f)
+        for (const UsePlace &u : m_uses[f])
+            if (u.name == entry->first)
+                found.append({m_files[f].path, u.line, u.column, m_order[f].order});
+    return found;
+}
+
+qsizetype ShardIndex::useCount() const
+{
+    qsizetype count = 0;
+    for (const QList<UsePlace> &u : m_uses)
+        count += u.size();
+    return count;
 }
 
 QList<ShardIndex::Header> ShardIndex::sections(QStringView kind) const

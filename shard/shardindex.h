@@ -62,6 +62,7 @@ public:
         int line = 0;
         int order = -1; // the file's place in the load order; -1 when the server does not load it
         Source source = Source::Header;
+        QString kind; // of the section it is in, upper-cased: ITEMDEF, DEFNAME, REGIONRESOURCE
         QString toString() const { return file + u':' + QString::number(line); }
         bool loaded() const { return order >= 0; }
     };
@@ -70,6 +71,23 @@ public:
     // number is asked for as ScriptParse::nameKey writes it ("itemdef 19b7").
     QList<Place> definitions(QStringView name) const;
     bool defines(QStringView name) const { return !definitions(name).isEmpty(); }
+
+    // A place in the shard's files that uses a name: a word with a '_' in
+    // the value of a line of a section (RESOURCES=10 i_ingot_gold,
+    // SKILLMENU=sm_golden_armor, a function's SRC.NEWITEM i_x), not of a
+    // DEFNAME= line nor of a comment.
+    struct Use
+    {
+        QString file;
+        int line = 0;   // 1-based
+        int column = 0; // 0-based, in bytes from the line's start
+        int order = -1; // the file's place in the load order, as Place::order
+    };
+    // Every use of name in the shard, in the order of the files' paths, then
+    // of their lines. Only names the shard defines have uses here.
+    QList<Use> uses(QStringView name) const;
+    // How many uses of defined names the index holds.
+    qsizetype useCount() const;
 
     // A section header of the shard, for the kinds asked for by what hooks a
     // script in (REGIONTYPE, SKILLMENU, ...).
@@ -160,6 +178,7 @@ private:
         int line;
         int next; // the next place of the same name, or -1
         Source source;
+        quint16 kind; // into m_kinds
     };
     struct NameEntry
     {
@@ -176,6 +195,17 @@ private:
     };
     QByteArray m_nameBytes;
     QList<NamePlace> m_places;
+    QStringList m_kinds;
+    // The uses of a file: which name (the first place of its entry), and where.
+    struct UsePlace
+    {
+        int name;
+        int line;
+        int column;
+    };
+    QList<QList<UsePlace>> m_uses; // one list for each file
+    const NameEntry *findEntry(QStringView name) const;
+    const NameEntry *findHash(size_t hash) const;
     QList<NameTable> m_tables; // a power of two of them
     const NameEntry *findEntry(QByteArrayView key, size_t hash) const;
     static void rehash(NameTable &table);

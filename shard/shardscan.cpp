@@ -58,8 +58,54 @@ void ParsedFile::addName(const char *p, qsizetype n, int line, ShardIndex::Sourc
     char *to = bytes.data() + offset;
     for (qsizetype i = 0; i < n; ++i)
         to[i] = lower(p[i]);
-    names.append({qHashBits(to, size_t(n), 0), offset, int(n), line, source});
+    names.append({qHashBits(to, size_t(n), 0), offset, int(n), line, source, kind});
 }
+
+namespace {
+
+void setKind(ParsedFile &out, const char *p, qsizetype n)
+{
+    QByteArray upper(p, n);
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+    const qsizetype found = out.kinds.indexOf(upper);
+    if (found >= 0) {
+        out.kind = quint16(found);
+        return;
+    }
+    out.kind = quint16(out.kinds.size());
+    out.kinds.append(upper);
+}
+
+bool isNameByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The words of v up to end that may be names, each hashed as a name is.
+void addUses(ParsedFile &out, const char *lineStart, const char *v, const char *end, int line)
+{
+    char lowered[128];
+    while (v < end) {
+        if (!isNameByte(*v)) {
+            ++v;
+            continue;
+        }
+        const char *w = v;
+        bool underscore = false;
+        while (v < end && isNameByte(*v))
+            underscore |= *v++ == '_';
+        const qsizetype n = v - w;
+        if (!underscore || (*w >= '0' && *w <= '9') || n > qsizetype(sizeof lowered))
+            continue;
+        for (qsizetype i = 0; i < n; ++i)
+            lowered[i] = lower(w[i]);
+        out.uses.append({qHashBits(lowered, size_t(n), 0), line, int(w - lineStart)});
+    }
+}
+
+} // namespace
 
 void ParsedFile::addNumber(const char *kind, qsizetype kindLength, const char *p, qsizetype n, int line,
                            ShardIndex::Source source)
@@ -94,7 +140,7 @@ void ShardReader::parse(const char *p, const char *end, const QString &file, boo
         const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
         if (!lineEnd)
             lineEnd = end;
-        const char *q = p;
+        const char *lineStart = p, *q = p;
         p = lineEnd + 1;
         while (q < lineEnd && isBlank(*q))
             ++q;
@@ -142,6 +188,7 @@ void ShardReader::parse(const char *p, const char *end, const QString &file, boo
             const auto [kind, kindLength] = words[0];
             if (sameWord(kind, kindLength, "eof"))
                 return;
+            setKind(out, kind, kindLength);
             const bool perLine = sameWord(kind, kindLength, "defname") || sameWord(kind, kindLength, "typedefs")
                 || sameWord(kind, kindLength, "resdefname");
             if (sameWord(kind, kindLength, "comment"))
@@ -182,7 +229,7 @@ void ShardReader::parse(const char *p, const char *end, const QString &file, boo
                 if (count > 1)
                     h.name = QString::fromLatin1(words[1].first, words[1].second);
                 h.args = std::move(args);
-                h.place = {file, line + 1};
+                h.place = {file, line + 1, -1, ShardIndex::Source::Header, QString::fromLatin1(out.kinds.at(out.kind))};
                 out.headers.append(std::move(h));
             }
             continue;
@@ -197,11 +244,12 @@ void ShardReader::parse(const char *p, const char *end, const QString &file, boo
                 out.addName(q, e - q, line + 1, perLineSource);
             break;
         case Mode::Normal: {
-            if (*q != 'd' && *q != 'D')
-                break;
             const char *keyEnd = wordEnd(q, lineEnd);
-            if (!sameWord(q, keyEnd - q, "defname") && !sameWord(q, keyEnd - q, "defname2"))
+            if (!sameWord(q, keyEnd - q, "defname") && !sameWord(q, keyEnd - q, "defname2")) {
+                addUses(out, lineStart, keyEnd,
+                        commentStart(keyEnd, lineEnd), line + 1);
                 break;
+            }
             const char *v = keyEnd;
             while (v < lineEnd && isBlank(*v))
                 ++v;

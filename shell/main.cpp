@@ -101,6 +101,8 @@ int main(int argc, char *argv[])
             return finish(runHook(commandLine.hook));
         case CommandLine::Action::Check:
             return finish(runCheck(commandLine.check));
+        case CommandLine::Action::Where:
+            return finish(runWhere(commandLine.where));
         case CommandLine::Action::Hue:
             return finish(runHue(commandLine.hue));
         case CommandLine::Action::RunWindows:

@@ -102,8 +102,13 @@ CommandOutcome runCheck(const CheckRequest &request)
 
     QStringList lines;
     QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
+    QSet<QString> checked;   // real paths: a file named twice, or reached two ways, is checked once
     // path as the findings take it; native as the file system spells it.
     const auto checkFile = [&](const QString &path, const QByteArray &native, const QString &shown, bool asLoaded) {
+        if (const QString real = FolderWalk::realPath(path); checked.contains(real))
+            return;
+        else
+            checked.insert(real);
         FolderWalk::Read read = FolderWalk::readRegular(native);
         if (!read.error.isEmpty()) {
             lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(read.error)));

@@ -11,6 +11,7 @@
 #include "hook.h"
 #include "subcommand.h"
 #include "generators/editors.h"
+#include "shard/shardindex.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -330,9 +331,16 @@ CommandOutcome runGenerate(const GenerateRequest &request)
     if (!request.outputFile)
         return {0, script->toLocal8Bit(), said};
     const bool existed = QFileInfo::exists(*request.outputFile);
+    // As the window's Save: a folder of the shard's own that is missing.
+    const QString made = shard->index ? makeFolderInShard(*request.outputFile, shard->index->folder()) : QString();
+    if (!made.isEmpty())
+        said += says(Texts::tr("made the folder %1 in the shard's scripts folder.").arg(made));
     const SaveOutcome saved = saveScript(*request.outputFile, *script);
-    if (!saved.saved)
+    if (!saved.saved) {
+        if (!made.isEmpty())
+            QDir().rmdir(made);
         return {1, {}, said + says(saved.message)};
+    }
     if (request.hook) {
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
@@ -344,8 +352,11 @@ CommandOutcome runGenerate(const GenerateRequest &request)
             // one file the hook step did not write.
             const QString file = QDir::toNativeSeparators(*request.outputFile);
             if (!existed && QFile::remove(*request.outputFile))
-                hooked.error += says(Texts::tr("%1 was removed again: it did not exist before, and "
-                                               "nothing of it is hooked.").arg(file));
+                hooked.error += says(!made.isEmpty() && QDir().rmdir(made)
+                                         ? Texts::tr("%1 was removed again, and the folder made for it: it did not "
+                                                     "exist before, and nothing of it is hooked.").arg(file)
+                                         : Texts::tr("%1 was removed again: it did not exist before, and "
+                                                     "nothing of it is hooked.").arg(file));
             else
                 hooked.error += says(existed ? Texts::tr("%1 keeps the new script: its old text was "
                                                          "replaced before the hook step.").arg(file)

@@ -3,6 +3,7 @@
 #include "helptext.h"
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
+#include "shard/folderwalk.h"
 #include "shard/hook.h"
 #include "shard/shardindex.h"
 
@@ -85,11 +86,10 @@ QString hookRefusal(const QString &file, const QString &scripts)
     const QString folder = QFileInfo(scripts).canonicalFilePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return Texts::tr("--scripts \"%1\" is not a folder.").arg(QDir::toNativeSeparators(scripts));
-    // The file may not exist yet: its folder says where it goes.
-    const QFileInfo info(file);
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    const QString inside = QDir(folder).relativeFilePath(parent + u'/' + info.fileName());
-    if (parent.isEmpty() || inside.startsWith(u"../") || QDir::isAbsolutePath(inside))
+    // The file may not exist yet, nor its folder (generate makes a missing
+    // custom/): the folders that do exist say where it goes.
+    const QString inside = QDir(folder).relativeFilePath(FolderWalk::realPath(file));
+    if (inside.startsWith(u"../") || QDir::isAbsolutePath(inside))
         return Texts::tr("\"%1\" is not in the shard's scripts folder \"%2\"; --hook hooks a file saved there.")
             .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(scripts));
     return {};

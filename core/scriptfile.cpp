@@ -425,6 +425,20 @@ QString keptCopyName(const QString &fileName)
     return QFileInfo(fileName).absoluteFilePath() + u".kestrith-backup"_qs;
 }
 
+QString makeFolderInShard(const QString &fileName, const QString &shardFolder)
+{
+    if (shardFolder.isEmpty() || fileName.contains(u'*') || fileName.contains(u'?'))
+        return {};
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
+    if (folder.exists() || folder.isSymLink())
+        return {};
+    const QString parent = QFileInfo(folder.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty() || parent != QFileInfo(shardFolder).canonicalFilePath()
+        || !QDir().mkdir(folder.absoluteFilePath()))
+        return {};
+    return folderOf(fileName);
+}
+
 SaveOutcome saveScript(const QString &fileName, const QString &text)
 {
     return saveScriptBytes(fileName, text.toLocal8Bit());

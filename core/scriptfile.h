@@ -52,6 +52,11 @@ QString keptCopyName(const QString &fileName);
 // command line both show it as it is.
 SaveOutcome saveScript(const QString &fileName, const QString &text);
 
+// Makes the folder fileName goes in when it is missing and lies directly in
+// shardFolder, as the custom/ a stock pack leaves out, so that a save there
+// can go on. The folder made (as fileName names it), or empty when none was.
+QString makeFolderInShard(const QString &fileName, const QString &shardFolder);
+
 // The same save for bytes that are already encoded: a file of the shard
 // edited in place keeps its own encoding, whatever it is.
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes);

@@ -456,8 +456,9 @@ private:
             const QList<Part> words = split(l.value, 0, u' ', true);
             const bool tdata = l.key.size() == 6 && l.key.startsWith(u"TDATA", Qt::CaseInsensitive)
                 && l.key[5] >= u'1' && l.key[5] <= u'4';
+            // SKILLMENU= links a skill menu to another one.
             if ((isKey(l, QLatin1StringView("ID")) || isKey(l, QLatin1StringView("REAP"))
-                 || isKey(l, QLatin1StringView("TYPE")) || (tdata && !ingot))
+                 || isKey(l, QLatin1StringView("TYPE")) || isKey(l, QLatin1StringView("SKILLMENU")) || (tdata && !ingot))
                 && words.size() == 1) {
                 used(l, words.first());
                 if (regionResource && isKey(l, QLatin1StringView("REAP")))

@@ -80,11 +80,43 @@ QString shownName(const QByteArray &bytes)
     return out;
 }
 
+// The symbolic link, the path itself or a folder on the way to it, whose
+// links lead back to one another and never to a folder; empty when none does.
+QString loopingLink(const QString &path)
+{
+    QString head = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    while (!head.isEmpty()) {
+        QSet<QString> seen;
+        for (QString at = head; QFileInfo(at).isSymLink(); at = QFileInfo(at).symLinkTarget()) {
+            if (seen.contains(at))
+                return head;
+            seen.insert(at);
+        }
+        const qsizetype slash = head.lastIndexOf(u'/');
+        if (slash <= 0)
+            break;
+        head = head.left(slash);
+    }
+    return {};
+}
+
 QString folderProblem(const QString &folder)
 {
     const QFileInfo top(folder);
-    if (!top.exists())
+    if (!top.exists()) {
+        if (QString link = loopingLink(folder); !link.isEmpty()) {
+            // Named as the folder is.
+            if (!QDir::isAbsolutePath(folder))
+                link = QDir::current().relativeFilePath(link);
+            if (link == QDir::cleanPath(QDir::fromNativeSeparators(folder)))
+                return Texts::tr("The folder %1 is a symbolic link that loops: following it never reaches a folder.")
+                    .arg(QDir::toNativeSeparators(folder));
+            return Texts::tr("The folder %1 cannot be reached: %2 is a symbolic link that loops, and following it "
+                             "never reaches a folder.")
+                .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(link));
+        }
         return Texts::tr("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+    }
     if (!top.isDir())
         return Texts::tr("%1 is a file, not a folder.").arg(QDir::toNativeSeparators(folder));
     if (!top.isReadable() || !top.isExecutable())
@@ -129,6 +161,15 @@ Listing scripts(const QString &root, int maxEntries)
     QSet<std::pair<quint64, quint64>> seen; // the folders listed, by device and inode
     struct stat st;
     if (::stat(base.constData(), &st) == 0)
+        seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+    // A link to a folder above the root (custom/up pointing at ..) holds the
+    // root again, and files that are not under it at all: it is not followed.
+    for (QString above = realPath(root); above.lastIndexOf(u'/') > 0;) {
+        above.truncate(above.lastIndexOf(u'/'));
+        if (::stat(QFile::encodeName(above).constData(), &st) == 0)
+            seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
+    }
+    if (::stat("/", &st) == 0)
         seen.insert({quint64(st.st_dev), quint64(st.st_ino)});
     // Relative folders, "" or ending in '/'. Folders reached through a link
     // come last, so that a folder reached both ways is listed by its own path.
@@ -251,7 +292,12 @@ Listing scripts(const QString &root, int maxEntries)
     Listing l;
     if (l.error = folderProblem(root); !l.error.isEmpty())
         return l;
-    QSet<QString> seen{QFileInfo(root).canonicalFilePath()};
+    // A link to a folder above the root holds the root again, and files that
+    // are not under it at all: it is not followed.
+    const QString rootPath = QFileInfo(root).canonicalFilePath();
+    QSet<QString> seen{rootPath};
+    for (QDir above(rootPath); above.cdUp();)
+        seen.insert(above.canonicalPath());
     QList<QString> pending{QString()};
     int entries = 0;
     while (!pending.isEmpty()) {

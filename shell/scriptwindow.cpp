@@ -173,12 +173,7 @@ SaveOutcome ScriptWindow::save(const QString &fileName)
     const QByteArray text = scriptBytes();
     // A folder of the shard's own that is not there yet, such as the custom/
     // a stock pack leaves out, is made: the metal window names files there.
-    if (const QString shard = m_shell.shard().folder(); !shard.isEmpty() && !isWildcardName(fileName)) {
-        const QFileInfo folder(QFileInfo(fileName).absolutePath());
-        const QString parent = QFileInfo(folder.absolutePath()).canonicalFilePath();
-        if (!folder.exists() && !parent.isEmpty() && parent == QFileInfo(shard).canonicalFilePath())
-            QDir().mkdir(folder.absoluteFilePath());
-    }
+    makeFolderInShard(fileName, m_shell.shard().folder());
     const SaveOutcome outcome = saveScriptBytes(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);

@@ -165,7 +165,12 @@ private slots:
     void badScriptsFolders_data();
     void badScriptsFolders();
     void theRememberedFolderHolds();
+    void generateMakesTheShardsMissingFolder_data();
+    void generateMakesTheShardsMissingFolder();
     void checkExistingFiles();
+    void checkListsEachRealFileOnce_data();
+    void checkListsEachRealFileOnce();
+    void scriptsFolderThatLoops();
     void checkSaysAFileItCannotRead_data();
     void checkSaysAFileItCannotRead();
 
@@ -1161,6 +1166,52 @@ void TestCli::theRememberedFolderHolds()
     QVERIFY(QFile::exists(work.filePath(u"gold.scp"_qs)));
 }
 
+void TestCli::generateMakesTheShardsMissingFolder_data()
+{
+    QTest::addColumn<QStringList>("args");  // after generate ... --scripts scripts
+    QTest::addColumn<QString>("output");    // relative to the work folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("made");         // the output's folder exists afterwards
+    const QStringList starfire{"metal", "--name", "Starfire", "--color", "0455", "--like", "Golden",
+                               "--server", "source-x"};
+    QTest::newRow("the Starfire example") << starfire << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("and hooked") << starfire + QStringList{"--hook"} << "scripts/custom/starfire.scp" << 0 << true;
+    QTest::newRow("two folders down: not made")
+        << QStringList{"ores", "--name", "Fire"} << "scripts/custom/more/fire.scp" << 1 << false;
+    QTest::newRow("beside the shard: not made")
+        << QStringList{"ores", "--name", "Fire"} << "elsewhere/fire.scp" << 1 << false;
+}
+
+void TestCli::generateMakesTheShardsMissingFolder()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, output);
+    QFETCH(int, status);
+    QFETCH(bool, made);
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir work, config;
+    copyTree(stockShard, work.filePath(u"scripts"_qs)); // the stock pack has no custom/
+    QVERIFY(!QFileInfo::exists(work.filePath(u"scripts/custom"_qs)));
+    const Run r = run(QStringList{u"generate"_qs} + args + QStringList{u"--scripts"_qs, u"scripts"_qs, u"-o"_qs, output},
+                      work.path(), config.path());
+    QCOMPARE(r.status, status);
+    const QString folder = QFileInfo(output).path();
+    QCOMPARE(QFileInfo(work.filePath(folder)).isDir(), made);
+    QCOMPARE(r.err.contains("kestrith generate: made the folder " + folder.toUtf8() + " in the shard's scripts folder.\n"),
+             made);
+    if (!made) {
+        QVERIFY2(r.err.contains("does not exist"), r.err.constData());
+        return;
+    }
+    QVERIFY(readFile(work.filePath(output)).contains("\r\n[ITEMDEF i_ore_starfire]\r\n"));
+    if (args.contains(u"--hook"_qs)) {
+        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8() + ".\n"),
+                 r.err.constData());
+        QVERIFY(readFile(work.filePath(u"scripts/"_qs + legacyMenus)).contains("SKILLMENU=sm_starfire_armor"));
+    }
+}
+
 void TestCli::checkExistingFiles()
 {
     if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
@@ -1201,6 +1252,59 @@ void TestCli::checkExistingFiles()
     r = run({"check"}, work.path(), config.path());
     QCOMPARE(r.status, 2);
     QCOMPARE(r.err, QByteArray("kestrith check: name the script files to check.\n"));
+}
+
+void TestCli::checkListsEachRealFileOnce_data()
+{
+    QTest::addColumn<QStringList>("files"); // relative to the shard
+    QTest::addColumn<QStringList>("listed"); // the files with findings, in the order said
+    QTest::newRow("a folder holding a link to its parent")
+        << QStringList{"custom"} << QStringList{"custom/a.scp"};
+    QTest::newRow("the shard, through that link too")
+        << QStringList{"."} << QStringList{"./custom/a.scp", "./items/b.scp"};
+    QTest::newRow("a file named again, and through the link")
+        << QStringList{"custom", "custom/a.scp", "custom/up/custom/a.scp"} << QStringList{"custom/a.scp"};
+}
+
+void TestCli::checkListsEachRealFileOnce()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, listed);
+    QTemporaryDir dir;
+    const QString shard = dir.filePath(u"scripts"_qs);
+    writeFile(shard + u"/spheretables.scp"_qs, "[RESOURCES]\r\ncustom/\r\nitems/\r\n");
+    writeFile(shard + u"/custom/a.scp"_qs, "[ITEMDEF i_a]\r\nID=i_nowhere\r\n");
+    writeFile(shard + u"/items/b.scp"_qs, "[ITEMDEF i_b]\r\nID=i_neither\r\n");
+    QVERIFY(QFile::link(u".."_qs, shard + u"/custom/up"_qs));
+    QStringList paths;
+    for (const QString &f : std::as_const(files))
+        paths.append(shard + u'/' + f);
+    const CommandOutcome outcome = runCheck({paths, shard});
+    QCOMPARE(outcome.error, QString());
+    QStringList said;
+    for (const QString &line : linesOf(QString::fromLocal8Bit(outcome.out))) {
+        QVERIFY2(line.startsWith(shard + u'/'), qPrintable(line));
+        said.append(line.mid(shard.size() + 1).section(u':', 0, 0));
+    }
+    QCOMPARE(said, listed);
+}
+
+void TestCli::scriptsFolderThatLoops()
+{
+    QTemporaryDir dir;
+    QVERIFY(QFile::link(u"b"_qs, dir.filePath(u"a"_qs)));
+    QVERIFY(QFile::link(u"a"_qs, dir.filePath(u"b"_qs)));
+    writeFile(dir.filePath(u"in.scp"_qs), "[ITEMDEF i_x]\r\n");
+    const QString a = dir.filePath(u"a"_qs);
+    const std::pair<QString, QString> cases[] = {
+        {a, u"The folder %1 is a symbolic link that loops: following it never reaches a folder."_qs.arg(a)},
+        {a + u"/scripts"_qs, u"The folder %1/scripts cannot be reached: %1 is a symbolic link that loops, and "
+                              "following it never reaches a folder."_qs.arg(a)}};
+    for (const auto &[folder, says] : cases) {
+        const CommandOutcome outcome = runCheck({{dir.filePath(u"in.scp"_qs)}, folder});
+        QCOMPARE(outcome.exitCode, 2);
+        QCOMPARE(outcome.error, u"kestrith check: --scripts: "_qs + says + u'\n');
+    }
 }
 
 void TestCli::checkSaysAFileItCannotRead_data()

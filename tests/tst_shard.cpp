@@ -507,7 +507,12 @@ void TestShard::unknownNames()
                          "RESOURCES=50.0 mr_x, 2.0 mr_fyre\r\n"
                          "[CHARDEF c_x_vendor]\r\n"
                          "COLOR=match_hair\r\n" // the server's own words for a hue
-                         "COLOR=MATCH_SHIRT"_qs;
+                         "COLOR=MATCH_SHIRT\r\n"
+                         "[SKILLMENU sm_x]\r\n" // links to menus: the stock one, one nothing defines
+                         "ON=i_decorative_armor Colored Armor\r\n"
+                         "SKILLMENU=sm_colored_armor\r\n"
+                         "ON=i_decorative_armor Fyre Armor\r\n"
+                         "SKILLMENU=sm_fyre_armor"_qs;
     const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/x.scp"_qs, {}});
     QStringList unknown;
     for (const Finding &f : ofKind(findings, Finding::Kind::Unknown)) {
@@ -515,7 +520,7 @@ void TestShard::unknownNames()
         QCOMPARE(f.message, u'`' + marked(text, f) + u"` is defined neither in the shard nor in this text."_qs);
     }
     QCOMPARE(unknown, (QStringList{"2:3 i_cutlas", "3:5 t_weapon_swrd", "4:14 i_ingot_fyre", "4:43 i_gem_x",
-                                   "10:6 color_o_fyre", "12:5 i_own_ore2", "14:25 mr_fyre"}));
+                                   "10:6 color_o_fyre", "12:5 i_own_ore2", "14:25 mr_fyre", "22:10 sm_fyre_armor"}));
     QCOMPARE(findings.size(), unknown.size());
 }
 

@@ -786,7 +786,7 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     const CommandOutcome outcome = runCheck(request);
     const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     QStringList spawners, left, rest;
-    // What is wrong in the pack though the server says nothing (see the README).
+    // What is wrong in the pack though the server says nothing (see docs/manual.md).
     const QStringList trueFaults{u"26.3.2"_qs, u"The skill 76 is read as 7.6"_qs, u"The skill 82 is read as 8.2"_qs,
                                  u"The skill 18 is read as 1.8"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
                                  u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};

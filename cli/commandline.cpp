@@ -256,6 +256,8 @@ CommandLine parseCommandLine(const QStringList &given)
     const QCommandLineOption allowRedefine(u"allow-redefine"_qs,
                                            Texts::tr("Write the script even though it defines names the shard already "
                                               "defines (the server then replaces them)."));
+    const QCommandLineOption force(u"force"_qs, Texts::tr("Replace the -o file even though it holds another metal "
+                                                          "hooked into the shard."));
     const auto isGenerate = [&parser] {
         return !parser.positionalArguments().isEmpty() && parser.positionalArguments().first() == u"generate";
     };
@@ -269,7 +271,7 @@ CommandLine parseCommandLine(const QStringList &given)
         parser.addPositionalArgument(u"entry"_qs, Texts::tr("The list entry exactly as the window shows it, e.g. \"War Axe\"."),
                                      Texts::tr("[entry]"));
         parser.addOptions({name, colour, oreColour, ingotColour, like, set, arrow, output, list});
-        parser.addOptions({allowRedefine, hook, weight});
+        parser.addOptions({allowRedefine, force, hook, weight});
     }
     if (!parser.parse(arguments))
         return refuse(parser.errorText() + u' ' + Texts::tr("Try \"%1 --help\".").arg(AppInfo::executable()));
@@ -365,6 +367,7 @@ CommandLine parseCommandLine(const QStringList &given)
         g.weightTenths = *tenths;
     }
     g.allowRedefine = parser.isSet(allowRedefine);
+    g.force = parser.isSet(force);
     g.scripts = c.scripts;
     return c;
 }

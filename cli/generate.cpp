@@ -3,6 +3,7 @@
 #include "core/appinfo.h"
 #include "core/fieldtext.h"
 #include "shard/findings.h"
+#include "shard/hookedfile.h"
 #include "core/scriptname.h"
 #include "core/scriptfile.h"
 #include "core/settings.h"
@@ -207,6 +208,24 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
     return std::nullopt;
 }
 
+// Why -o may not replace the file there: it holds another metal hooked into
+// the shard. Empty when it may.
+QString hookedMetalRefusal(const QString &file, const QString &script)
+{
+    if (!QFileInfo(file).isFile())
+        return {};
+    const OpenedScript there = openScript(file);
+    if (!there.text)
+        return {};
+    const std::optional<HookedMetal> hooked = otherHookedMetal(*there.text, script);
+    if (!hooked)
+        return {};
+    return Texts::tr("%1 holds another metal, hooked into the shard (its ingot is \"%2\"): this script would "
+                     "take away its %3, and what links to them in the shard's files would point at nothing. "
+                     "Nothing was written: choose another -o file, or give --force to replace it anyway.")
+        .arg(QDir::toNativeSeparators(file), hooked->name, hooked->sections.join(u", "_qs));
+}
+
 QString listing()
 {
     QString text;
@@ -330,6 +349,8 @@ CommandOutcome runGenerate(const GenerateRequest &request)
 
     if (!request.outputFile)
         return {0, script->toLocal8Bit(), said};
+    if (const QString why = hookedMetalRefusal(*request.outputFile, *script); !request.force && !why.isEmpty())
+        return {2, {}, said + says(u"error: "_qs + why)};
     const bool existed = QFileInfo::exists(*request.outputFile);
     // As the window's Save: a folder of the shard's own that is missing.
     const QString made = shard->index ? makeFolderInShard(*request.outputFile, shard->index->folder()) : QString();

@@ -42,6 +42,7 @@ struct GenerateRequest
     // from the window (--hook needs it named).
     std::optional<QString> scripts;
     bool allowRedefine = false; // --allow-redefine: names the shard defines do not stop the write
+    bool force = false;         // --force: -o may replace a file holding another hooked metal
     std::optional<int> weightTenths; // --weight, for --hook
 };
 
@@ -49,7 +50,8 @@ struct GenerateRequest
 // is one, and, with an output file, saves it. Every finding is one line on
 // standard error, "kestrith generate: warning: FILE:LINE:COLUMN: message";
 // a name the shard already defines is an "error:" and nothing is written
-// (status 2), unless allowRedefine.
+// (status 2), unless allowRedefine. An -o file that holds another metal
+// hooked into the shard is not replaced (status 2), unless force.
 CommandOutcome runGenerate(const GenerateRequest &request);
 
 // The script text alone, as the windows would write it; nothing when the

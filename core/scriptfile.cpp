@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -504,6 +505,46 @@ QByteArray encodeScript(const QString &text, ScriptForm form)
     return QStringEncoder(QStringEncoder::Utf8)(lines);
 }
 
+namespace {
+
+// Why the text read from bytes would not be saved back as those bytes, in
+// words a user can act on; empty when it would.
+QString notKeptWhole(const QByteArray &bytes, const QString &text, ScriptForm form)
+{
+    // UTF-16 spells each ASCII character with a NUL beside it, always on the
+    // same side; Notepad writes it with a mark ("Unicode" in its list).
+    qsizetype nuls[2] = {0, 0};
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        if (bytes.at(i) == '\0')
+            ++nuls[i % 2];
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")
+                       || ((nuls[0] == 0 || nuls[1] == 0) && (nuls[0] + nuls[1]) * 4 >= bytes.size());
+    if (utf16 && nuls[0] + nuls[1] > 0)
+        return Texts::tr("It is written in UTF-16, and Kestrith (like the server) reads scripts in UTF-8 or "
+                         "Latin-1: save it as UTF-8 in another editor first.");
+    if (nuls[0] + nuls[1] > 0)
+        return Texts::tr("It holds NUL bytes, so it is not a script's text (it may be a binary file).");
+    // A text box holds U+FDD0 and U+FDD1 as line breaks, as every line end.
+    const bool breaks = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c.unicode() == 0xfdd0
+               || c.unicode() == 0xfdd1;
+    });
+    if (breaks)
+        return Texts::tr("It holds characters that the script window shows as line breaks (U+2028, U+2029, "
+                         "U+FDD0 or U+FDD1), which a save would write as line ends.");
+    if (encodeScript(text, form) == bytes)
+        return {};
+    const QByteArray one = form.lineEnd == ScriptForm::LineEnd::CrLf ? "\r\n"
+                           : form.lineEnd == ScriptForm::LineEnd::Lf ? "\n"
+                                                                     : "\r";
+    if (bytes.count(one) * one.size() != bytes.count('\r') + bytes.count('\n'))
+        return Texts::tr("Its lines end in more than one way (CR LF, LF or CR alone), and a save writes every "
+                         "line end the same way: make them alike in another editor first.");
+    return Texts::tr("A save would not write its bytes back as they are.");
+}
+
+} // namespace
+
 OpenedScript openScript(const QString &fileName)
 {
     OpenedScript opened;
@@ -513,8 +554,10 @@ OpenedScript openScript(const QString &fileName)
         return opened;
     };
     const auto tooBig = [&](qint64 size) {
-        return refuse(Texts::tr("It is %1 MB, and a script Kestrith opens is at most %2 MB.")
-                          .arg(QString::number(double(size) / (1024 * 1024), 'f', 1))
+        // In bytes, both: a file one byte over would read "50.0 MB" in MB.
+        const QLocale locale;
+        return refuse(Texts::tr("It is %1 bytes, and a script Kestrith opens is at most %2 bytes (%3 MB).")
+                          .arg(locale.toString(size), locale.toString(largestOpenedScript))
                           .arg(largestOpenedScript / (1024 * 1024)));
     };
     if (fileName.isEmpty())
@@ -589,6 +632,10 @@ OpenedScript openScript(const QString &fileName)
         opened.form.lineEnd = ScriptForm::LineEnd::Lf;
     else if (end != bytes.cend() && (end + 1 == bytes.cend() || end[1] != '\n'))
         opened.form.lineEnd = ScriptForm::LineEnd::Cr;
+    // A save writes the text back through encodeScript: a file it would not
+    // give back byte for byte is refused now, not damaged later.
+    if (const QString problem = notKeptWhole(bytes, text, opened.form); !problem.isEmpty())
+        return refuse(problem);
     opened.text = std::move(text);
     return opened;
 }

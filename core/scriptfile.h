@@ -92,5 +92,6 @@ struct OpenedScript
 // Reads a script file as it is: UTF-8, or Latin-1 when its bytes are not
 // valid UTF-8; its line end is the first one in it (CR LF when it has none).
 // A folder, a device, a pipe or a file over largestOpenedScript is refused
-// before it is read.
+// before it is read; a file that encodeScript would not give back byte for
+// byte (UTF-16, NUL bytes, mixed line ends) once read.
 OpenedScript openScript(const QString &fileName);

@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <functional>
 #include <iterator>
 #include <map>
 
@@ -19,12 +20,14 @@ struct BoundedUndo::History
         QString before; // the document's raw text before, hand edits included
         QString after;  // and after
         ScriptForm formBefore = {}, formAfter = {}; // how a save spells each
+        QString nameBefore = {}, nameAfter = {};     // and the file each is saved to
     };
     std::map<quint64, Step> steps;
     quint64 next = 0;
     // How a save spells the text now: a step undone or redone brings back
     // its own.
     ScriptForm form;
+    std::function<void(const QString &)> nameRestored;
 };
 
 class BoundedUndo::HistoryMark : public QAbstractUndoItem
@@ -39,15 +42,21 @@ public:
         if (const auto history = m_history.lock())
             history->steps.erase(m_step);
     }
-    void undo() override { setForm(&History::Step::formBefore); }
-    void redo() override { setForm(&History::Step::formAfter); }
+    void undo() override { restore(&History::Step::formBefore, &History::Step::nameBefore); }
+    void redo() override { restore(&History::Step::formAfter, &History::Step::nameAfter); }
 
 private:
-    void setForm(ScriptForm History::Step::*which)
+    void restore(ScriptForm History::Step::*form, QString History::Step::*name)
     {
-        if (const auto history = m_history.lock())
-            if (const auto step = history->steps.find(m_step); step != history->steps.end())
-                history->form = step->second.*which;
+        const auto history = m_history.lock();
+        if (!history)
+            return;
+        const auto step = history->steps.find(m_step);
+        if (step == history->steps.end())
+            return;
+        history->form = step->second.*form;
+        if (history->nameRestored)
+            history->nameRestored(step->second.*name);
     }
 
     std::weak_ptr<History> m_history;
@@ -59,20 +68,27 @@ BoundedUndo::BoundedUndo(QTextDocument &document, int keptTexts)
 {
 }
 
-QString BoundedUndo::setText(const QString &text, ScriptForm textForm)
+void BoundedUndo::onFileNameRestored(std::function<void(const QString &)> restored)
 {
-    replaceText(text, textForm);
+    m_history->nameRestored = std::move(restored);
+}
+
+QString BoundedUndo::setText(const QString &text, ScriptForm textForm, const QString &fileName,
+                             const QString &fileNameBefore)
+{
+    replaceText(text, textForm, fileName, fileNameBefore);
     keepRecentTexts();
     return m_history->steps.rbegin()->second.after;
 }
 
-void BoundedUndo::replaceText(const QString &text, ScriptForm textForm)
+void BoundedUndo::replaceText(const QString &text, ScriptForm textForm, const QString &fileName,
+                              const QString &fileNameBefore)
 {
     // setPlainText() would empty the undo stack; a replacement through a
     // cursor is one step that Ctrl+Z takes back. Line ends of any kind, and
     // U+2029, U+FDD0 and U+FDD1, become paragraphs as in a paste, so what is
     // shown is what a save writes.
-    History::Step step{m_document.toRawText(), {}, m_history->form, textForm};
+    History::Step step{m_document.toRawText(), {}, m_history->form, textForm, fileNameBefore, fileName};
     m_history->form = textForm;
     if (!m_history->steps.empty() && m_history->steps.rbegin()->second.after == step.before)
         step.before = m_history->steps.rbegin()->second.after; // one copy, shared
@@ -125,6 +141,6 @@ void BoundedUndo::keepRecentTexts()
             cursor.insertText(step.before);
             cursor.endEditBlock();
         }
-        replaceText(step.after, step.formAfter);
+        replaceText(step.after, step.formAfter, step.nameAfter, step.nameBefore);
     }
 }

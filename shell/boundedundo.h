@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QTextDocument;
@@ -26,15 +27,20 @@ public:
     // go once half as many again as are kept are held. A cursor within the
     // old text ends at the start of the new one, and undo of the step leaves
     // the caret at the start of the text it brings back. Returns the
-    // document's raw text as it now stands.
-    QString setText(const QString &text, ScriptForm textForm);
+    // document's raw text as it now stands. fileName is the name the text
+    // is saved under and fileNameBefore that of the text it replaces; undo
+    // and redo hand the step's one to the callback set by
+    // onFileNameRestored.
+    QString setText(const QString &text, ScriptForm textForm, const QString &fileName = {},
+                    const QString &fileNameBefore = {});
+    void onFileNameRestored(std::function<void(const QString &)> restored);
 
     int keptTexts() const { return m_keptTexts; }
 
 private:
     struct History;
     class HistoryMark;
-    void replaceText(const QString &text, ScriptForm textForm);
+    void replaceText(const QString &text, ScriptForm textForm, const QString &fileName, const QString &fileNameBefore);
     void keepRecentTexts();
 
     QTextDocument &m_document;

@@ -188,9 +188,10 @@ void MetalWindow::cmdGenerate_Click()
     // Into the shard's custom/ folder, under the metal's own name.
     const QString folder = m_shell.shard().folder();
     const QString name = ScriptName::of(control<QLineEdit>(u"txtName"_qs)->text());
+    std::optional<QString> file;
     if (!folder.isEmpty() && !name.isEmpty())
-        m_shell.scriptWindow()->setFileName(QDir(folder).filePath(u"custom/"_qs + name + u".scp"_qs));
-    m_shell.setGeneratedScript(Window::frmMetal, *outcome.text);
+        file = QDir(folder).filePath(u"custom/"_qs + name + u".scp"_qs);
+    m_shell.setGeneratedScript(Window::frmMetal, *outcome.text, file);
 }
 
 void MetalWindow::cmdFolder_Click()

@@ -4,6 +4,7 @@
 #include "core/forms.h"
 #include "core/scripttext.h"
 #include "core/settings.h"
+#include "shard/hookedfile.h"
 #include "shard/shardwatcher.h"
 #include "hookdialog.h"
 #include "pathbox.h"
@@ -74,6 +75,11 @@ ScriptWindow::ScriptWindow(Shell &shell)
 {
     auto *script = control<ScriptEdit>(QStringLiteral("txtScript"));
     m_history = std::make_unique<BoundedUndo>(*script->document(), keptTexts);
+    // Undo and redo bring back where a text goes with the text.
+    m_history->onFileNameRestored([this](const QString &name) {
+        control<QLineEdit>(QStringLiteral("txtName"))->setText(name);
+        updateMarks();
+    });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
     // Any edit, undo and redo included, leaves the text last set behind.
@@ -159,11 +165,18 @@ QString ScriptWindow::rawText() const
     return m_setText ? *m_setText : control<QPlainTextEdit>(QStringLiteral("txtScript"))->document()->toRawText();
 }
 
-void ScriptWindow::setScriptText(const QString &text, ScriptForm form)
+void ScriptWindow::setScriptText(const QString &text, ScriptForm form, const std::optional<QString> &fileName)
 {
+    auto *nameField = control<QLineEdit>(QStringLiteral("txtName"));
+    const QString nameBefore = nameField->text();
+    // The name first, so that the text is checked at once as that file.
+    if (fileName)
+        setFileName(*fileName);
     // Like a fresh text: read from the top.
     m_highlighter->showNextChangeFromStart();
-    control<ScriptEdit>(QStringLiteral("txtScript"))->showFromTop([&] { m_setText = m_history->setText(text, form); });
+    control<ScriptEdit>(QStringLiteral("txtScript"))->showFromTop([&] {
+        m_setText = m_history->setText(text, form, nameField->text(), nameBefore);
+    });
     // Generating and switching servers are checked at once, not after a pause.
     m_marks->checkNow();
 }
@@ -177,7 +190,7 @@ SaveOutcome ScriptWindow::save(const QString &fileName)
     const SaveOutcome outcome = saveScriptBytes(fileName, text);
     if (outcome.saved) {
         const QFileInfo saved(outcome.path);
-        m_known.insert(saved.canonicalFilePath(), outcome.stamp.value_or(FileStamp{}));
+        know(outcome.path, outcome.stamp);
         m_lastFolder = saved.absolutePath();
         m_savedPath = outcome.path;
         m_savedText = text;
@@ -276,7 +289,12 @@ void ScriptWindow::hooked()
     setScriptText(*opened.text, opened.form);
     m_savedText = scriptBytes();
     if (opened.stamp)
-        m_known.insert(QFileInfo(m_savedPath).canonicalFilePath(), *opened.stamp);
+        know(m_savedPath, opened.stamp);
+}
+
+void ScriptWindow::know(const QString &fileName, std::optional<FileStamp> stamp)
+{
+    m_known = KnownFile{QFileInfo(fileName).canonicalFilePath(), stamp.value_or(FileStamp{})};
 }
 
 void ScriptWindow::setFileName(const QString &fileName)
@@ -313,13 +331,11 @@ bool ScriptWindow::openFile(const QString &fileName)
         box.exec();
         return false;
     }
-    // The name first, so that the text is checked at once as that file.
-    setFileName(fileName);
-    setScriptText(*opened.text, opened.form);
+    setScriptText(*opened.text, opened.form, fileName);
     // As if this run had saved it: Save writes it back without asking, and
     // it may be hooked into the shard it lies in.
     const QFileInfo info(opened.path);
-    m_known.insert(info.canonicalFilePath(), opened.stamp.value_or(FileStamp{}));
+    know(opened.path, opened.stamp);
     m_lastFolder = info.absolutePath();
     m_savedPath = opened.path;
     m_savedText = scriptBytes();
@@ -350,16 +366,15 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     // Another program (another copy of this one, too) may have written it or
     // put a file of its own there since.
     const FileStamp now = stampOf(fileName).value_or(FileStamp{});
-    const auto known = m_known.constFind(info.canonicalFilePath());
-    if (known != m_known.cend() && *known == now)
+    const bool known = m_known && m_known->path == info.canonicalFilePath();
+    if (known && m_known->stamp == now)
         return true;
     PathBox box(this);
     box.setIcon(QMessageBox::Question);
     box.setWindowTitle(tr("Replace file"));
     box.setText(tr("Replace \"%1\"?").arg(shownPath(info.fileName(), box)));
     const QString folder = shownPath(info.absolutePath(), box);
-    box.setInformativeText(known == m_known.cend()
-                               ? tr("It already exists in %1").arg(folder)
+    box.setInformativeText(!known ? tr("It already exists in %1").arg(folder)
                                : tr("It is in %1, and it changed since you saved it.").arg(folder));
     QPushButton *replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
     QPushButton *cancel = box.addButton(QMessageBox::Cancel);
@@ -368,11 +383,49 @@ bool ScriptWindow::mayReplace(const QString &fileName)
     box.exec();
     if (box.clickedButton() != replace)
         return false;
-    m_known.insert(info.canonicalFilePath(), now);
+    m_known = KnownFile{info.canonicalFilePath(), now};
+    return true;
+}
+
+bool ScriptWindow::mayReplaceHooked(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.isFile())
+        return true;
+    // A file Open would refuse holds no metal of Kestrith's.
+    const OpenedScript there = ::openScript(fileName);
+    if (!there.text)
+        return true;
+    const std::optional<HookedMetal> hooked = otherHookedMetal(*there.text, scriptText());
+    if (!hooked)
+        return true;
+    PathBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Replace a hooked metal"));
+    box.setText(tr("\"%1\" holds another metal, hooked into the shard (its ingot is \"%2\").")
+                    .arg(shownPath(info.fileName(), box), hooked->name));
+    box.setInformativeText(tr("Saving this script over it takes away its %1, and what links to them in the shard's "
+                              "files then points at nothing. Save it under another name, or replace the file on "
+                              "purpose.")
+                               .arg(hooked->sections.join(u", "_qs)));
+    QPushButton *replace = box.addButton(tr("Replace &Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() != replace)
+        return false;
+    // Agreed: the replace question need not be asked again.
+    know(fileName, stampOf(fileName));
     return true;
 }
 
 void ScriptWindow::cmdSave_Click()
+{
+    saveAndReport(true);
+}
+
+bool ScriptWindow::saveAndReport(bool offerHook)
 {
     auto *nameField = control<QLineEdit>(QStringLiteral("txtName"));
     QString fileName = nameField->text();
@@ -380,18 +433,18 @@ void ScriptWindow::cmdSave_Click()
     if (isWildcardName(fileName)) {
         const std::optional<QString> chosen = chooseFile();
         if (!chosen)
-            return;
+            return false;
         // The dialog asked before it let an existing file be chosen.
         if (const QFileInfo info(*chosen); info.isFile())
-            m_known.insert(info.canonicalFilePath(), stampOf(*chosen).value_or(FileStamp{}));
+            know(*chosen, stampOf(*chosen));
         fileName = QDir::toNativeSeparators(*chosen);
         nameField->setText(fileName);
     }
     const QList<Finding> found = findings(fileName);
     if (!found.isEmpty() && !ShardPrompts::saveAnyway(this, fileName, found))
-        return;
-    if (!mayReplace(fileName))
-        return;
+        return false;
+    if (!mayReplaceHooked(fileName) || !mayReplace(fileName))
+        return false;
 
     const SaveOutcome outcome = save(fileName);
     PathBox box(this);
@@ -407,7 +460,7 @@ void ScriptWindow::cmdSave_Click()
                 where += u"\n\n"_qs + f.message;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
-        if (m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
+        if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
             hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
@@ -420,9 +473,51 @@ void ScriptWindow::cmdSave_Click()
     box.exec();
     if (hook && box.clickedButton() == hook)
         hookIntoShard();
+    return outcome.saved;
 }
 
 void ScriptWindow::cmdClose_Click()
 {
-    m_shell.hideWindow(Window::frmCode);
+    if (mayLeaveText())
+        m_shell.hideWindow(Window::frmCode);
+}
+
+bool ScriptWindow::hasUnsavedEdits()
+{
+    const QString text = scriptText();
+    if (text.isEmpty() || scriptBytes() == m_savedText)
+        return false;
+    for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
+                          Window::frmMetal})
+        if (m_shell.showsGeneratedBy(editor))
+            return false;
+    return true;
+}
+
+bool ScriptWindow::mayLeaveText()
+{
+    if (!hasUnsavedEdits())
+        return true;
+    // The text in question in sight, as the box asks about it.
+    m_shell.showWindow(Window::frmCode);
+    const QString name = control<QLineEdit>(QStringLiteral("txtName"))->text();
+    PathBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Unsaved changes"));
+    box.setText(isWildcardName(name) ? tr("Do you want to save the changes to the script?")
+                                     : tr("Do you want to save the changes to \"%1\"?")
+                                           .arg(shownPath(QFileInfo(name).fileName(), box)));
+    box.setInformativeText(tr("Your changes are lost if you do not save them."));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        // The program may end right after: no hook is offered.
+        return saveAndReport(false);
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }

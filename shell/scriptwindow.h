@@ -31,9 +31,11 @@ public:
     // the text that does not come from the user goes through here. The undo
     // history keeps the last keptTexts of these texts (and each text edited by
     // hand before one); older steps are let go. form is how a save spells
-    // the text (the encoding and line ends of a file it came from); Ctrl+Z
-    // brings back the form of the text before.
-    void setScriptText(const QString &text, ScriptForm form = {});
+    // the text (the encoding and line ends of a file it came from), and
+    // fileName, when given, the file it goes to, as if typed; Ctrl+Z brings
+    // back the form and the file name of the text before, Ctrl+Shift+Z
+    // those of the text again.
+    void setScriptText(const QString &text, ScriptForm form = {}, const std::optional<QString> &fileName = {});
     static constexpr int keptTexts = 100;
 
     // What Save does once the name is settled: writes the text and remembers
@@ -41,8 +43,9 @@ public:
     SaveOutcome save(const QString &fileName);
 
     // Save and Ctrl+S: a wildcard or empty name opens the save dialog, a file
-    // this window has not written in this run, or one changed since, is only
-    // replaced once the user agrees, and a box reports the outcome.
+    // other than the one this window last opened or saved, or that one
+    // changed since, is only replaced once the user agrees, and a box reports
+    // the outcome.
     void cmdSave_Click();
 
     // What the shard check finds in the text, were it saved as fileName;
@@ -76,6 +79,16 @@ public:
     void updateMarks();
     void cmdClose_Click();
 
+    // Whether the text holds edits that no file keeps: it is neither the
+    // text last opened or saved nor exactly what an editor last generated
+    // (which the editor writes again at a press).
+    bool hasUnsavedEdits();
+    // Before Close, or the end of the program: with edits not saved, shows
+    // the window and asks whether to save them. True when the caller may go
+    // on (saved, discarded, or nothing to ask); false when the user cancelled
+    // or the save failed.
+    bool mayLeaveText();
+
     // The findings marked on the text; the checker is set from outside.
     FindingMarks &findingMarks() const { return *m_marks; }
 
@@ -88,15 +101,28 @@ private:
     QString whyNoHook();
     void hooked(); // after the hook wrote the saved file
     std::optional<QString> chooseFile();
+    // Save's whole course: the name, the questions, the save and its box.
+    // True once the file is saved.
+    bool saveAndReport(bool offerHook);
     bool mayReplace(const QString &fileName);
+    // A file holding another metal hooked into the shard is only replaced
+    // on purpose.
+    bool mayReplaceHooked(const QString &fileName);
 
     // The document's text as it stands, its line breaks as Qt keeps them.
     QString rawText() const;
 
     Shell &m_shell;
     std::unique_ptr<BoundedUndo> m_history; // the texts set that the undo stack holds
-    // Files written, or agreed to be replaced, in this run, as they were then.
-    QHash<QString, FileStamp> m_known;
+    // The file last opened, written or agreed to be replaced, as it was
+    // then: the one Save writes without a question.
+    struct KnownFile
+    {
+        QString path; // canonical
+        FileStamp stamp;
+    };
+    std::optional<KnownFile> m_known;
+    void know(const QString &fileName, std::optional<FileStamp> stamp);
     QString m_lastFolder;
     // The last save: where, and the text as written.
     QString m_savedPath;

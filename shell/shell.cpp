@@ -85,15 +85,18 @@ void Shell::hideWindow(Window which)
 
 void Shell::endProgram()
 {
+    // Edits no file keeps are asked about first; the user may stay.
+    if (isCreated(Window::frmCode) && !scriptWindow()->mayLeaveText())
+        return;
     for (const auto &w : m_windows)
         if (w)
             w->hide();
     m_endProgram();
 }
 
-void Shell::setGeneratedScript(Window editor, const QString &text)
+void Shell::setGeneratedScript(Window editor, const QString &text, const std::optional<QString> &fileName)
 {
-    scriptWindow()->setScriptText(text);
+    scriptWindow()->setScriptText(text, {}, fileName);
     // What the window shows, as it will compare later, and the name it was
     // written under, for the check before a save.
     m_generated = Generated{editor, scriptWindow()->scriptText(), typedName(editor)};

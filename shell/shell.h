@@ -44,8 +44,9 @@ public:
     MetalWindow *metalWindow();
 
     // Puts the text an editor (or the metal window) generated into the
-    // script window, and keeps in mind who wrote it for a change of server.
-    void setGeneratedScript(Window editor, const QString &text);
+    // script window, and keeps in mind who wrote it for a change of server;
+    // fileName, when given, names the file it is saved to.
+    void setGeneratedScript(Window editor, const QString &text, const std::optional<QString> &fileName = {});
     // Whether the script window's text is still exactly what editor last
     // generated.
     bool showsGeneratedBy(Window editor);

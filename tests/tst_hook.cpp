@@ -581,6 +581,40 @@ private slots:
         QCOMPARE(differing(before, tree(m_shard)), QStringList());
     }
 
+    // generate -o onto a hooked metal's file: another metal is refused, the
+    // shard as it was, until --force; the same metal again is written.
+    void anotherMetalOverAHookedOne()
+    {
+        const QString fire = shardWith(metalText(u"Fire"_qs));
+        QVERIFY(Hook::apply(planFor({fire})).ok);
+        const auto generate = [&](const QString &name, const QStringList &more = {}) {
+            const CommandLine c = parseCommandLine(QStringList{u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs,
+                                                               name, u"--server"_qs, u"source-x"_qs, u"-o"_qs, fire,
+                                                               u"--scripts"_qs, m_shard} + more);
+            if (c.action != CommandLine::Action::Generate)
+                qFatal("not a generate: %s", qPrintable(c.error));
+            return runGenerate(c.generate);
+        };
+        const auto hooked = tree(m_shard);
+        const CommandOutcome refused = generate(u"Ember"_qs);
+        QCOMPARE(refused.exitCode, 2);
+        QVERIFY2(refused.error.contains(u"error: "_qs + QDir::toNativeSeparators(fire)
+                                        + u" holds another metal, hooked into the shard (its ingot is \"fire Ingot\"): "
+                                          "this script would take away its [REGIONTYPE r_default_rock t_rock], "
+                                          "[SKILLMENU sm_fire_armor], [DEFNAME fire_blacksmithing]"_qs),
+                 qPrintable(refused.error));
+        QVERIFY(refused.error.contains(u"give --force to replace it anyway"_qs));
+        QCOMPARE(differing(hooked, tree(m_shard)), QStringList());
+
+        // The same metal made again replaces its own file.
+        QCOMPARE(generate(u"Fire"_qs).exitCode, 0);
+        QVERIFY(!readFile(fire).contains("[SKILLMENU"));
+        QVERIFY(Hook::apply(planFor({fire})).ok);
+        const CommandOutcome forced = generate(u"Ember"_qs, {u"--force"_qs});
+        QCOMPARE(forced.exitCode, 0);
+        QVERIFY(readFile(fire).contains("[ITEMDEF i_ingot_ember]"));
+    }
+
     // kestrith hook and generate --hook, in-process, with their statuses.
     void commandLine_data()
     {

@@ -3,16 +3,49 @@
 
 #include "testsupport.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
 #include <QRadioButton>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(Window)
+
+// The ways out of the script window's text.
+enum class WayOut { Close, CloseBox, Quit, MenuCloseBox, EditorExit };
+Q_DECLARE_METATYPE(WayOut)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 
 const Window editors[] = {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes};
+
+void leave(TestShell &t, WayOut way)
+{
+    switch (way) {
+    case WayOut::Close: t.click(Window::frmCode, "cmdClose"); break;
+    case WayOut::CloseBox: t.shell.window(Window::frmCode)->close(); break;
+    case WayOut::Quit: t.click(Window::frmChoice, "cmdQuit"); break;
+    case WayOut::MenuCloseBox: t.shell.window(Window::frmChoice)->close(); break;
+    case WayOut::EditorExit: t.click(Window::frmOres, "cmdExit"); break;
+    }
+}
+
+// Presses a standard button of the message box, whatever the platform calls it.
+Answer pressButton(SeenBox &seen, QMessageBox::StandardButton button)
+{
+    return [&seen, button](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->button(button)) {
+            modal->close();
+            return;
+        }
+        seen = readBox(box);
+        box->button(button)->click();
+    };
+}
 
 void select(TestShell &t, Window w, const QString &entry)
 {
@@ -36,6 +69,9 @@ private slots:
     void scriptWindowStandsApartFromNavigation();
     void quitAndXEndTheProgram();
     void closeBoxesNeverLeaveNoWindow();
+    void unsavedEditsAreAskedAbout_data();
+    void unsavedEditsAreAskedAbout();
+    void nothingAskedWithNothingToLose();
     void accessKeys();
     void windowsOpenCentredThenWhereTheyWereLeft();
     void noSelectionLeavesTheScriptAsItWas_data();
@@ -174,6 +210,91 @@ void TestNavigation::closeBoxesNeverLeaveNoWindow()
     QVERIFY(t.isShown(Window::frmChoice));
     QCOMPARE(t.ends, 0);
     t.shell.window(Window::frmChoice)->close(); // like "&Quit"
+    QCOMPARE(t.ends, 1);
+}
+
+void TestNavigation::unsavedEditsAreAskedAbout_data()
+{
+    QTest::addColumn<WayOut>("way");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    const std::pair<const char *, WayOut> ways[] = {{"Close", WayOut::Close}, {"X", WayOut::CloseBox},
+                                                    {"&Quit", WayOut::Quit}, {"menu's X", WayOut::MenuCloseBox},
+                                                    {"editor's X", WayOut::EditorExit}};
+    const std::pair<const char *, QMessageBox::StandardButton> answers[] = {
+        {"cancel", QMessageBox::Cancel}, {"discard", QMessageBox::Discard}, {"save", QMessageBox::Save}};
+    for (const auto &[wayName, way] : ways)
+        for (const auto &[answerName, answer] : answers)
+            QTest::addRow("%s, %s", wayName, answerName) << way << answer;
+}
+
+// A text edited by hand and not saved is asked about before Close hides it or
+// the program ends: Cancel stays with it, Discard goes on, Save writes it to
+// the file named and then goes on.
+void TestNavigation::unsavedEditsAreAskedAbout()
+{
+    QFETCH(WayOut, way);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(u"fire.scp"_qs);
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdOres");
+    t.click(Window::frmOres, "cmdGenerate");
+    t.shell.scriptWindow()->setFileName(file);
+    QTest::keyClick(t.scriptBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(t.scriptBox(), u"// mine"_qs);
+    const QString edited = t.script();
+    if (way == WayOut::Quit || way == WayOut::MenuCloseBox) {
+        t.click(Window::frmOres, "cmdFinish");
+        t.shell.hideWindow(Window::frmCode); // the question shows it again
+    }
+
+    SeenBox question, saved;
+    const int boxes = answeringModals([&] { leave(t, way); },
+                                      {pressButton(question, answer), pressOnBox(saved)});
+    QCOMPARE(question.title, u"Unsaved changes"_qs);
+    QCOMPARE(question.text, u"Do you want to save the changes to \"fire.scp\"?"_qs);
+    std::sort(question.buttons.begin(), question.buttons.end()); // in the platform's order
+    QCOMPARE(question.buttons, (QList{QMessageBox::Save, QMessageBox::Cancel, QMessageBox::Discard}));
+    QCOMPARE(boxes, answer == QMessageBox::Save ? 2 : 1);
+    QCOMPARE(QFile::exists(file), answer == QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        QCOMPARE(saved.title, u"Great!"_qs);
+    QCOMPARE(t.script(), edited);
+    const bool ending = way != WayOut::Close && way != WayOut::CloseBox;
+    const bool goesOn = answer != QMessageBox::Cancel;
+    QCOMPARE(t.ends, ending && goesOn ? 1 : 0);
+    QCOMPARE(t.isShown(Window::frmCode), !goesOn);
+}
+
+// Nothing is asked of a text a file holds or an editor can write again.
+void TestNavigation::nothingAskedWithNothingToLose()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(u"fire.scp"_qs);
+    TestShell t;
+    t.shell.showWindow(Window::frmChoice);
+    t.click(Window::frmChoice, "cmdOres");
+    t.click(Window::frmOres, "cmdGenerate");
+    QVERIFY(!t.shell.scriptWindow()->hasUnsavedEdits()); // as generated
+    QTest::keyClick(t.scriptBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(t.scriptBox(), u"// mine"_qs);
+    QVERIFY(t.shell.scriptWindow()->hasUnsavedEdits());
+    t.shell.scriptWindow()->setFileName(file);
+    SeenBox saved;
+    answeringModals([&] { t.shell.scriptWindow()->cmdSave_Click(); }, {pressOnBox(saved)});
+    QCOMPARE(saved.title, u"Great!"_qs);
+    QVERIFY(!t.shell.scriptWindow()->hasUnsavedEdits()); // saved
+    QTest::keyClick(t.scriptBox(), Qt::Key_Backspace);
+    QVERIFY(t.shell.scriptWindow()->hasUnsavedEdits());
+    QTest::keyClicks(t.scriptBox(), u"e"_qs);
+    QVERIFY(!t.shell.scriptWindow()->hasUnsavedEdits()); // typed back as saved
+
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdClose"); }, {}), 0);
+    QVERIFY(!t.isShown(Window::frmCode));
+    QCOMPARE(answeringModals([&] { t.click(Window::frmOres, "cmdExit"); }, {}), 0);
     QCOMPARE(t.ends, 1);
 }
 

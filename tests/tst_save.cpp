@@ -16,6 +16,7 @@ Q_DECLARE_METATYPE(ScriptForm)
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -403,6 +404,8 @@ private slots:
     void asksOnceBeforeReplacing();
     void asksAgainWhenChangedSinceSaved_data();
     void asksAgainWhenChangedSinceSaved();
+    void undoBringsBackTheFileName();
+    void anotherMetalOverAHookedOneOnlyOnPurpose();
     void wildcardOrEmptyNameOpensTheSaveDialog_data();
     void wildcardOrEmptyNameOpensTheSaveDialog();
     void saveDialogStartsWhereTheLastSaveWent();
@@ -1042,6 +1045,82 @@ void TestSave::asksAgainWhenChangedSinceSaved()
     QCOMPARE(questions, 0);
 }
 
+// Each text goes with the file it was named for: undo and redo bring the
+// name back with the text, and a file other than the one the window last
+// opened or saved is asked about before it is replaced.
+void TestSave::undoBringsBackTheFileName()
+{
+    writeFile(u"moonsilver.scp"_qs, "[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot");
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    ScriptWindow *window = t.shell.scriptWindow();
+    auto *nameField = t.control<QLineEdit>(Window::frmCode, "txtName");
+    QVERIFY(window->openFile(u"moonsilver.scp"_qs));
+    const QString moonsilver = t.script();
+    window->setScriptText(u"NAME=test"_qs, {}, u"test.scp"_qs); // as the metal window names its file
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), moonsilver);
+    QCOMPARE(nameField->text(), u"moonsilver.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.script(), u"NAME=test"_qs);
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+    int asked = -1;
+    QCOMPARE(save(t, nameField->text(), {}, &asked).title, u"Great!"_qs);
+    QCOMPARE(asked, 0);
+
+    // A name typed over the one a text came with is the one undo goes back to.
+    window->setScriptText(u"NAME=other"_qs);
+    nameField->setText(u"other.scp"_qs);
+    window->setScriptText(u"NAME=third"_qs, {}, u"third.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(nameField->text(), u"other.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(nameField->text(), u"test.scp"_qs);
+    QTest::keyClick(t.scriptBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.script(), moonsilver);
+    QCOMPARE(nameField->text(), u"moonsilver.scp"_qs);
+
+    // Opened, but test.scp was saved since: the window holds another file now.
+    t.scriptBox()->insertPlainText(u"x"_qs);
+    SeenBox question;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(question, u"Cancel"_qs)}), 1);
+    QCOMPARE(question.title, u"Replace file"_qs);
+    QCOMPARE(question.text, u"Replace \"moonsilver.scp\"?"_qs);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), QByteArray("[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot"));
+}
+
+// A file that holds a metal hooked into the shard is replaced by another
+// text only with "Replace Anyway", and then with no second question.
+void TestSave::anotherMetalOverAHookedOneOnlyOnPurpose()
+{
+    const QByteArray hooked = "[ITEMDEF i_ingot_moonsilver]\r\nNAME=moonsilver Ingot\r\n\r\n"
+                              "[REGIONTYPE r_default_rock t_rock]\r\nRESOURCES=2.0 mr_moonsilver";
+    writeFile(u"moonsilver.scp"_qs, hooked);
+    TestShell t;
+    t.shell.showWindow(Window::frmCode);
+    t.shell.scriptWindow()->setScriptText(u"[ITEMDEF i_ingot_test]\r\nNAME=test Ingot"_qs);
+    t.control<QLineEdit>(Window::frmCode, "txtName")->setText(u"moonsilver.scp"_qs);
+    SeenBox refused;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {pressOnBox(refused, u"Cancel"_qs)}), 1);
+    QCOMPARE(refused.title, u"Replace a hooked metal"_qs);
+    QCOMPARE(refused.text, u"\"moonsilver.scp\" holds another metal, hooked into the shard (its ingot is "
+                           "\"moonsilver Ingot\")."_qs);
+    QVERIFY(refused.informativeText.startsWith(u"Saving this script over it takes away its "
+                                               "[REGIONTYPE r_default_rock t_rock], "_qs));
+    QCOMPARE(refused.defaultButtonText, u"Cancel"_qs);
+    QCOMPARE(refused.buttonTexts.size(), 2);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), hooked);
+
+    SeenBox result;
+    QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); },
+                             {pressOnBox(refused, u"Replace Anyway"_qs), pressOnBox(result)}),
+             2);
+    QCOMPARE(result.title, u"Great!"_qs);
+    QCOMPARE(readFile(u"moonsilver.scp"_qs), QByteArray("[ITEMDEF i_ingot_test]\r\nNAME=test Ingot"));
+}
+
 void TestSave::wildcardOrEmptyNameOpensTheSaveDialog_data()
 {
     QTest::addColumn<QString>("name");
@@ -1256,7 +1335,24 @@ void TestSave::openRefusesWhatIsNoScript_data()
     QTest::newRow("folder") << u"folder.scp"_qs << u"It is a folder, not a file."_qs;
     QTest::newRow("FIFO") << u"fifo.scp"_qs << u"It is a device or a pipe, not a file."_qs;
     QTest::newRow("device") << u"/dev/null"_qs << u"It is a device or a pipe, not a file."_qs;
-    QTest::newRow("over 50 MB") << u"big.scp"_qs << u"It is 50.0 MB, and a script Kestrith opens is at most 50 MB."_qs;
+    const QLocale locale;
+    QTest::newRow("over 50 MB") << u"big.scp"_qs
+                                << u"It is %1 bytes, and a script Kestrith opens is at most %2 bytes (50 MB)."_qs.arg(
+                                       locale.toString(largestOpenedScript + 1), locale.toString(largestOpenedScript));
+    // Files a save would not give back byte for byte.
+    const QString utf16 = u"It is written in UTF-16, and Kestrith (like the server) reads scripts in UTF-8 or "
+                          "Latin-1: save it as UTF-8 in another editor first."_qs;
+    QTest::newRow("UTF-16 with a mark") << u"utf16-mark.scp"_qs << utf16;
+    QTest::newRow("UTF-16 big-endian with a mark") << u"utf16-be.scp"_qs << utf16;
+    QTest::newRow("UTF-16 without a mark") << u"utf16.scp"_qs << utf16;
+    QTest::newRow("binary") << u"binary.scp"_qs
+                            << u"It holds NUL bytes, so it is not a script's text (it may be a binary file)."_qs;
+    QTest::newRow("mixed line ends") << u"mixed.scp"_qs
+                                     << u"Its lines end in more than one way (CR LF, LF or CR alone), and a save "
+                                        "writes every line end the same way: make them alike in another editor first."_qs;
+    QTest::newRow("line separator") << u"separator.scp"_qs
+                                    << u"It holds characters that the script window shows as line breaks (U+2028, "
+                                       "U+2029, U+FDD0 or U+FDD1), which a save would write as line ends."_qs;
 }
 
 // Refused with the reason, before anything is read: the window keeps its
@@ -1272,6 +1368,20 @@ void TestSave::openRefusesWhatIsNoScript()
         QVERIFY(big.open(QIODevice::WriteOnly));
         QVERIFY(big.resize(largestOpenedScript + 1)); // sparse: no 50 MB written
     }
+    const QString script = u"[ITEMDEF i_fire]\r\nNAME=fire \u00e9p\u00e9e\r\n"_qs;
+    QByteArray le(reinterpret_cast<const char *>(script.utf16()), script.size() * 2);
+    QByteArray be;
+    for (qsizetype i = 0; i < le.size(); i += 2)
+        be.append(le.at(i + 1)).append(le.at(i));
+    writeFile(u"utf16-mark.scp"_qs, "\xff\xfe" + le);
+    writeFile(u"utf16-be.scp"_qs, "\xfe\xff" + be);
+    writeFile(u"utf16.scp"_qs, le);
+    QByteArray binary("[ITEMDEF i_fire]\r\n");
+    for (int i = 0; binary.size() < 20000; ++i)
+        binary += char(i * 7 % 256);
+    writeFile(u"binary.scp"_qs, binary);
+    writeFile(u"mixed.scp"_qs, "[ITEMDEF i_fire]\r\nNAME=fire\nTYPE=t_ore\r\n");
+    writeFile(u"separator.scp"_qs, "NAME=fire\xe2\x80\xa8" "Arms\r\n");
     TestShell t;
     t.shell.showWindow(Window::frmOres);
     t.click(Window::frmOres, "cmdGenerate");

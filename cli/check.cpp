@@ -6,6 +6,7 @@
 #include "shard/findings.h"
 #include "core/settings.h"
 #include "shard/folderwalk.h"
+#include "shard/scriptsserver.h"
 #include "shard/shardindex.h"
 
 #include <QCommandLineParser>
@@ -100,6 +101,14 @@ CommandOutcome runCheck(const CheckRequest &request)
         return {2, {}, commandSays(u"check", shard.refusal)};
     QString err = shard.warning.isEmpty() ? QString() : commandSays(u"check", shard.warning);
 
+    // Keys are judged by the server the shard's scripts are written for,
+    // else by the one chosen in the window, if ever; else not.
+    std::optional<Server> server;
+    if (shard.index)
+        server = serverOfScripts(shard.index->folder());
+    if (!server && serverRemembered())
+        server = rememberedServer();
+
     QStringList lines;
     QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
     QSet<QString> checked;   // real paths: a file named twice, or reached two ways, is checked once
@@ -114,7 +123,7 @@ CommandOutcome runCheck(const CheckRequest &request)
             lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(read.error)));
             return;
         }
-        for (const Finding &finding : checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded})) {
+        for (const Finding &finding : checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded, server})) {
             if (finding.kind == Finding::Kind::Note) {
                 if (notesSaid.contains(finding.message))
                     continue;

@@ -336,7 +336,9 @@ CommandOutcome runGenerate(const GenerateRequest &request)
         const QString target = request.outputFile.value_or(QString());
         const QString shown = target.isEmpty() ? Texts::tr("<standard output>") : QDir::toNativeSeparators(target);
         bool clashes = false;
-        for (const Finding &f : checkScript(*script, shard->index.get(), {target, request.name.value_or(QString())})) {
+        for (const Finding &f : checkScript(*script, shard->index.get(),
+                                                  {target, request.name.value_or(QString()), false,
+                                                   request.server.value_or(rememberedServer())})) {
             const bool refused = f.kind == Finding::Kind::Clash && !request.allowRedefine;
             clashes |= refused;
             said += says((refused ? u"error: "_qs : u"warning: "_qs) + findingLine(f, shown));

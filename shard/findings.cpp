@@ -2,6 +2,8 @@
 
 #include "core/fieldtext.h"
 #include "core/scriptname.h"
+#include "keyrules.h"
+#include "readrules.h"
 #include "scriptparse.h"
 #include "servernumber.h"
 #include "shardindex.h"
@@ -426,6 +428,9 @@ private:
 
     void section(const Section &s, int index)
     {
+        m_readRules.section(s, m_findings);
+        if (m_target.server)
+            KeyRules::of(*m_target.server).section(s, m_findings);
         // One clash for a section that defines one thing (its header and
         // DEFNAME= lines name the same item); each line of a list counts.
         QSet<QString> tooLong; // said once a section: its header and DEFNAME= name the same item
@@ -529,6 +534,7 @@ private:
     int m_targetOrder = -1;  // its place in the load order
     QHash<QString, FirstDefinition> m_firstInText;
     QList<Finding> m_findings;
+    ReadRules m_readRules;
 };
 
 } // namespace

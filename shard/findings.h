@@ -6,9 +6,13 @@
 // list; the save question, the command line, `kestrith check` and the marks in
 // the script window all read the same list.
 
+#include "core/server.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class ShardIndex;
 
@@ -41,6 +45,9 @@ struct CheckTarget
     // say so and judge its values, but not what its names would clash with
     // once loaded (`kestrith check` of the whole scripts folder).
     bool asLoaded = false;
+    // The server the text is for: its keys are judged by that server's
+    // tables. Not judged when not known.
+    std::optional<Server> server = std::nullopt;
 };
 
 // index may be null (no shard folder): then only values the server would

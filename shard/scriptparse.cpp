@@ -129,6 +129,8 @@ QList<Section> parse(QStringView text)
                 break; // the server reads no further
             Section s;
             s.kind = kind.toString();
+            s.column = int(first);
+            s.indented = first > 0 && !(first == 1 && line[0] == QChar(0xFEFF));
             if (words.size() > 1) {
                 s.name = line.mid(words[1].first, words[1].second).toString();
                 s.nameColumn = int(words[1].first);

@@ -42,6 +42,8 @@ struct Section
     QStringList args;  // the header's further words ([REGIONTYPE r_default_rock t_rock]: t_rock)
     QList<int> argColumns; // where each of args starts
     int line = 0;      // of the header, 1-based
+    int column = 0;    // of its '['
+    bool indented = false; // blanks before the '[', which the server skips
     int nameColumn = 0;
     int lastLine = 0;  // the last line that is not blank or only a comment, the header's own when none
     QList<Line> lines; // in order; blank and comment-only lines are left out

@@ -124,11 +124,12 @@ void ScriptWindow::updateMarks()
     const auto index = m_shell.shard().index();
     const QString name = control<QLineEdit>(QStringLiteral("txtName"))->text();
     const CheckTarget target{isWildcardName(name) ? QString() : QFileInfo(name).absoluteFilePath(),
-                             m_shell.generatedName()};
+                             m_shell.generatedName(), false, m_shell.server()};
     // A new text is checked by the marks themselves; only a new shard or a
     // new file name needs a new checker.
     if (index == m_marksIndex && (!index || (target.path == m_marksTarget.path
-                                             && target.typedName == m_marksTarget.typedName)))
+                                             && target.typedName == m_marksTarget.typedName
+                                             && target.server == m_marksTarget.server)))
         return;
     m_marksIndex = index;
     m_marksTarget = target;
@@ -213,7 +214,7 @@ QList<Finding> ScriptWindow::findings(const QString &fileName)
         return {{Finding::Kind::Note, 0, 0, 0,
                  tr("The shard's scripts folder is still being read; its names were not checked.")}};
     }
-    return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName()});
+    return checkScript(scriptText(), index.get(), {fileName, m_shell.generatedName(), false, m_shell.server()});
 }
 
 bool ScriptWindow::canHook()

@@ -130,6 +130,8 @@ void Shell::setServer(Server server)
     m_server = server;
     if (isCreated(Window::frmMetal))
         metalWindow()->showServer();
+    if (isCreated(Window::frmCode))
+        scriptWindow()->updateMarks(); // its keys are judged by the server's tables
     if (!m_generated || !isCreated(Window::frmCode) || scriptWindow()->scriptText() != m_generated->text)
         return;
     // From the same editor's values as they are now.

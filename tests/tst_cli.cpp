@@ -168,6 +168,7 @@ private slots:
     void generateMakesTheShardsMissingFolder_data();
     void generateMakesTheShardsMissingFolder();
     void checkExistingFiles();
+    void checkSaysWhatTheServerReadsOtherwise();
     void checkListsEachRealFileOnce_data();
     void checkListsEachRealFileOnce();
     void scriptsFolderThatLoops();
@@ -1022,7 +1023,12 @@ void TestCli::generateChecksAgainstTheShard_data()
         << gold + QStringList{"--allow-redefine"} << "loaded" << 0 << QStringList{}
         << QStringList{"warning: %T:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"};
     QTest::newRow("Fire: nothing to say in a loaded folder")
-        << QStringList{"generate", "metal", "--name", "Fire"} << "loaded" << 0 << QStringList{} << QStringList{};
+        << QStringList{"generate", "metal", "--name", "Fire", "--server", "source-x"} << "loaded" << 0 << QStringList{}
+        << QStringList{};
+    // The 55-era servers whose source exists read no RESSOURCES (nor REQDEX).
+    QTest::newRow("Fire for 55i: the keys its tables lack")
+        << QStringList{"generate", "metal", "--name", "Fire", "--server", "55i"} << "loaded" << 0 << QStringList{}
+        << QStringList{"warning: %T:22:1: `RESSOURCES`: the server knows `RESOURCES`. Sphere 55i answers"};
     QTest::newRow("Fire outside the shard") << QStringList{"generate", "metal", "--name", "Fire"} << "outside" << 0
         << QStringList{} << QStringList{"warning: %T: %T is outside the shard's scripts folder, so the server never "
                                         "loads it."};
@@ -1252,6 +1258,30 @@ void TestCli::checkExistingFiles()
     r = run({"check"}, work.path(), config.path());
     QCOMPARE(r.status, 2);
     QCOMPARE(r.err, QByteArray("kestrith check: name the script files to check.\n"));
+}
+
+// A key the shard's server does not take, a header in a comment's text and
+// an expression the server ends early, each at its place.
+void TestCli::checkSaysWhatTheServerReadsOtherwise()
+{
+    if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
+        QSKIP("The stock script pack is not beside the repository.");
+    QTemporaryDir dir;
+    const QString shard = stockCopy(dir, true);
+    const QString file = shard + u"/custom/odd.scp"_qs;
+    writeFile(file, "[COMMENT odd]\r\nFor example:\r\n  [ITEMDEF i_odd_example]\r\n\r\n[ITEMDEF i_odd]\r\nNAME=odd\r\n"
+                    "ARMOUR=5\r\nON=@Create\r\n  LOCAL.R = <EVAL (<LOCAL.A>> - 2) * 2>");
+    const CommandOutcome outcome = runCheck({{file}, shard});
+    QCOMPARE(outcome.exitCode, 1);
+    const QString shown = QDir::toNativeSeparators(file);
+    QCOMPARE(linesOf(QString::fromLocal8Bit(outcome.out)),
+             (QStringList{shown + u":3:3: This header is inside the text of [COMMENT odd] (line 1), but the server skips "
+                                  "the blanks before its [ and reads it as a section, with the lines after it as its "
+                                  "keys. Write // before it to keep it text."_qs,
+                          shown + u":7:1: `ARMOUR`: the server knows `ARMOR`. Sphere Source-X answers `ARMOUR` with "
+                                  "Undefined keyword 'ARMOUR' when the item is first made."_qs,
+                          shown + u":9:13: The server ends this expression at `<EVAL (<LOCAL.A>>`: the rest, "
+                                  "` - 2) * 2>`, is read as plain text."_qs}));
 }
 
 void TestCli::checkListsEachRealFileOnce_data()

@@ -449,8 +449,8 @@ void TestFindingMarks::outrunCheckDropped()
     gated.gate.release(2);
     QVERIFY(gated.entered.tryAcquire(1, 5000));
     QTRY_COMPARE(gated.returned.load(), 2);
-    QVERIFY(marked.wait());
-    QCOMPARE(marked.size(), 1);
+    // The wait above runs the event loop, so the result may already be in.
+    QTRY_COMPARE(marked.size(), 1);
     QCOMPARE(gated.calls.load(), 2);
     QCOMPARE(marksOf(t).marks().size(), 1);
     QCOMPARE(marksOf(t).marks().constFirst().message, u"NAME=ab"_qs);

@@ -113,6 +113,10 @@ void TestScriptLexer::state_data()
     QTest::newRow("an empty line in it") << u"  "_qs << State::Unread << u".."_qs << State::Unread;
     QTest::newRow("a header ends it") << u"[ITEMDEF i_x]"_qs << State::Unread << u"KKKKKKKK.NNNK"_qs
                                       << State::Read;
+    // The server skips the blanks before a '[': an example header in the
+    // comment's prose is a real section, and so is what follows it.
+    QTest::newRow("an indented header ends it too") << u" \t[NEWBIE x]"_qs << State::Unread << u"..KKKKKKK.NK"_qs
+                                                    << State::Read;
     QTest::newRow("a comment inside a box line")
         << u"[COMMENT c]\u2028DAM=1\u2028[ITEMDEF i]\u2028DAM=1"_qs << State::Read
         << u"KKKKKKKK.NK.ccccc.KKKKKKKK.NK.kkk=n"_qs << State::Read;

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -106,6 +107,10 @@ private slots:
     void misreadValues();
     void huesAsTheServerReadsThem_data();
     void huesAsTheServerReadsThem();
+    void readAsTheServerReads_data();
+    void readAsTheServerReads();
+    void keysTheServerTakes_data();
+    void keysTheServerTakes();
     void notLoaded_data();
     void notLoaded();
     void shardNotes();
@@ -631,6 +636,101 @@ void TestShard::huesAsTheServerReadsThem()
     // The same through the findings, where an empty value has its own finding.
     const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]\r\nON=@Create\r\nCOLOR="_qs + value, nullptr, {});
     QCOMPARE(messages(findings), QStringList{message});
+void TestShard::readAsTheServerReads_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("marked"); // "line: the part marked"
+    QTest::addColumn<QString>("says"); // in every finding
+    const QString header = u"This header is inside the text of [COMMENT notes] (line 1)"_qs;
+    // An indented header in a comment's prose is a section to the server.
+    QTest::newRow("headers in a comment's text")
+        << "[COMMENT notes]\r\nFor example:\r\n  [NEWBIE Alchemy]\r\n\t[NEWBIE Alchemy Elf]\r\nmore prose\r\n"
+           "[ITEMDEF i_x]\r\n  [ITEMDEF i_y]"
+        << QStringList{"3: [NEWBIE Alchemy", "4: [NEWBIE Alchemy Elf"} << header;
+    QTest::newRow("a comment's header indented after an item") << "[ITEMDEF i_x]\r\n  [COMMENT notes]\r\n  [ITEMDEF i_y]"
+                                                                << QStringList{} << header;
+    QTest::newRow("a byte order mark is no indent") << "[COMMENT notes]\r\n\uFEFF[ITEMDEF i_x]" << QStringList{} << header;
+    // The doubled '>' closes the EVAL: the server reads <EVAL (7> and text.
+    const QString early = u"The server ends this expression at `<EVAL (<LOCAL.A>>`: the rest, ` - 2) * 2>`"_qs;
+    QTest::newRow("a nested expression's >> ends the outer one")
+        << "[FUNCTION f]\r\nLOCAL.R = <EVAL (<LOCAL.A>> - 2) * 2>\r\nSERV.LOG <EVAL (<LOCAL.A>> - 2) * 2>"
+        << QStringList{"2: <EVAL (<LOCAL.A>> - 2) * 2>", "3: <EVAL (<LOCAL.A>> - 2) * 2>"} << early;
+    // A nested value's > then a shift: the shift's first > closes the EVAL.
+    QTest::newRow("a shift after a nested expression") << "[FUNCTION f]\r\nLOCAL.T=<EVAL <A> >> 1>"
+                                                       << QStringList{"2: <EVAL <A> >> 1>"}
+                                                       << "The server ends this expression at `<EVAL <A> >`: the rest, `> 1>`";
+    // What the server reads whole (stock lines among them).
+    QTest::newRow("expressions read whole")
+        << "[DIALOG d_x]\r\ngumppic 0 0 <QVAL (<DISPIDDEC> >= 41894)? 09d36 : 02c96>\r\n"
+           "[FUNCTION f]\r\nLOCAL.S=<EVAL 3002010+<MOREX>>\r\nSRC.DAMAGE=<eval <MORE1> - <MORE2>> <DEF.dam_fire>\r\n"
+           "IF (<SRC.Imbuing> >= <serv.itemdef.<args>.skillmake.1.val>)\r\nLOCAL.Q=<QVAL <A> > 2 ? <B> : <QVAL <C>?1:2>>\r\n"
+           "SRC.SYSMESSAGE <<ARGS>>\r\nLOCAL.X=<EVAL <A> << 2>\r\nIF <A> < 2"
+        << QStringList{} << early;
+    QTest::newRow("a comment's text is not read") << "[COMMENT notes]\r\n<EVAL (<LOCAL.A>> - 2) * 2>" << QStringList{} << early;
+}
+
+void TestShard::readAsTheServerReads()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, marked);
+    QFETCH(QString, says);
+    const QList<Finding> findings = checkScript(text, nullptr, {});
+    QStringList found;
+    for (const Finding &f : findings) {
+        QCOMPARE(f.kind, Finding::Kind::Misread);
+        QVERIFY2(f.message.startsWith(says), qPrintable(f.message));
+        found.append(QString::number(f.line) + u": "_qs + ::marked(text, f));
+    }
+    QCOMPARE(found, marked);
+}
+
+void TestShard::keysTheServerTakes_data()
+{
+    QTest::addColumn<Server>("server");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("said"); // "line: key, the key the server knows" ("-" for none)
+    QTest::newRow("misspelt item keys")
+        << Server::SourceX << "[ITEMDEF i_x]\r\nARMOUR=5\r\nRESSOURCES=2 i_ingot_iron\r\nWEIGTH=3\r\nReqStr=10"
+        << QStringList{"2: ARMOUR, ARMOR", "3: RESSOURCES, RESOURCES", "4: WEIGTH, WEIGHT"};
+    // Every table the server reads an item's keys from, in any case, and
+    // nothing after the first trigger.
+    QTest::newRow("keys an item takes")
+        << Server::SourceX
+        << "[ITEMDEF i_x]\r\nTAG.Foo=1\r\nTAG0.Bar=2\r\nVAR.X=3\r\nDEF.y=4\r\nhitleechlife=5\r\nCOMPONENT=1\r\n"
+           "CATEGORY=a\r\nRANGE=1,2\r\nTEVENTS=e_x\r\nON=@Create\r\nARMOUR=5"
+        << QStringList{};
+    QTest::newRow("a word no key is near") << Server::SourceX << "[CHARDEF c_x]\r\nICON=i_pet_x\r\ni_pet_x\r\nRESFIRE=5"
+                                           << QStringList{"3: i_pet_x, -"};
+    QTest::newRow("a trigger's name starts with ON, ONAME does not")
+        << Server::SourceX << "[CHARDEF c_x]\r\nONAME=x\r\nONX\r\nARMOUR=1" << QStringList{"2: ONAME, NAME"};
+    QTest::newRow("an item copied with DUPEITEM reads no key") << Server::SourceX
+                                                               << "[ITEMDEF 01]\r\nDUPEITEM=02\r\nARMOUR=5" << QStringList{};
+    QTest::newRow("other sections are not judged") << Server::SourceX << "[REGIONRESOURCE mr_x]\r\nSKILL_LO=1"
+                                                   << QStringList{};
+    QTest::newRow("55i: no RESSOURCES, no item props")
+        << Server::Sphere55i << "[ITEMDEF i_x]\r\nRESSOURCES=2 i_ingot_iron\r\nHITLEECHLIFE=5\r\nTAG.X=1\r\nRESMAKE=x"
+        << QStringList{"2: RESSOURCES, RESOURCES", "3: HITLEECHLIFE, -"};
+}
+
+void TestShard::keysTheServerTakes()
+{
+    QFETCH(Server, server);
+    QFETCH(QString, text);
+    QFETCH(QStringList, said);
+    CheckTarget target;
+    QVERIFY(checkScript(text, nullptr, target).isEmpty()); // no server, no keys judged
+    target.server = server;
+    QStringList found;
+    for (const Finding &f : checkScript(text, nullptr, target)) {
+        QCOMPARE(f.kind, Finding::Kind::Misread);
+        const QString key = ::marked(text, f);
+        QVERIFY2(f.message.contains(u"Undefined keyword '"_qs + key + u'\''), qPrintable(f.message));
+        QVERIFY2(f.message.contains(nameOf(server).title), qPrintable(f.message));
+        static const QRegularExpression knows(u"the server knows `([A-Z0-9_]+)`"_qs);
+        const QRegularExpressionMatch m = knows.match(f.message);
+        found.append(QString::number(f.line) + u": "_qs + key + u", "_qs + (m.hasMatch() ? m.captured(1) : u"-"_qs));
+    }
+    QCOMPARE(found, said);
 }
 
 void TestShard::notLoaded_data()
@@ -790,16 +890,30 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     const QStringList trueFaults{u"26.3.2"_qs, u"The skill 76 is read as 7.6"_qs, u"The skill 82 is read as 8.2"_qs,
                                  u"The skill 18 is read as 1.8"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
                                  u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};
+    // Measured on the server: the example headers of a comment make sections, and
+    // the doubled > ends the EVAL early.
+    const QStringList readOtherwise{u"templates_special/sp_tm_newbie.scp:18:3: This header is inside the text"_qs,
+                                    u"templates_special/sp_tm_newbie.scp:19:3: This header is inside the text"_qs,
+                                    u"templates_special/sp_tm_newbie.scp:20:3: This header is inside the text"_qs,
+                                    u"crafting/crafting_functions.scp:102:14: The server ends this expression at "
+                                    "`<EVAL (<SRC.Imbuing>>`"_qs,
+                                    // a stray line in a character's keys, meant as its ICON=
+                                    u"npcs/c_monster_ml.scp:521:1: `i_pet_mantra_effervescent`: Sphere Source-X knows "
+                                    "no such key in a [CHARDEF]"_qs};
+    QStringList readAs;
     for (QString line : lines) {
         line.remove(0, stock.size() + 1);
         if (line.contains(u": The server does not load "_qs))
             left.append(line.section(u':', 0, 0));
         else if (line.startsWith(u"functions/worldgen/spawns/spawner_defs.scp:"_qs))
             spawners.append(line.section(u':', 1, 1));
+        else if (std::any_of(readOtherwise.begin(), readOtherwise.end(), [&](const QString &f) { return line.startsWith(f); }))
+            readAs.append(line);
         else if (!std::any_of(trueFaults.begin(), trueFaults.end(), [&](const QString &f) { return line.contains(f); }))
             rest.append(line);
     }
     QCOMPARE(rest, QStringList());
+    QCOMPARE(readAs.size(), readOtherwise.size());
     // The lines the server warns of, measured: "Replacing existing VarStr 'merchant'" at 507, ...
     QCOMPARE(spawners, (QStringList{"162", "163", "230", "251", "310", "313", "317", "322", "338", "364", "365",
                                     "401", "507", "515"}));

@@ -77,6 +77,7 @@ private slots:
     void successSaysTheLineToAdd();
     void hookIsOfferedForATextSavedIntoTheShard();
     void marksComeFromTheShard();
+    void keysAreJudgedForTheWindowsServer();
     void anOpenedScriptIsCheckedAndMayBeHooked();
 
 private:
@@ -429,6 +430,30 @@ void TestShardWindow::marksComeFromTheShard()
 
     t.shell.setScriptsFolder({});
     QTRY_VERIFY_WITH_TIMEOUT(marks.marks().isEmpty(), 5000);
+}
+
+// The same keys, judged anew when another server is chosen: Source-X takes
+// an item's combat props, the 55-era servers have none.
+void TestShardWindow::keysAreJudgedForTheWindowsServer()
+{
+    const QString shard = m_dir->filePath(u"shard"_qs);
+    makeSmallShard(shard);
+    TestShell t;
+    t.shell.chooseServerForRun(Server::SourceX);
+    t.shell.setScriptsFolder(shard);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmCode);
+    const FindingMarks &marks = t.shell.scriptWindow()->findingMarks();
+    const auto marked = [&marks] {
+        QStringList parts;
+        for (const FindingMarks::Mark &m : marks.marks())
+            parts.append(m.place.selectedText());
+        return parts;
+    };
+    t.shell.scriptWindow()->setScriptText(u"[ITEMDEF i_kestrith_x]\r\nHITLEECHLIFE=5\r\nARMOUR=2"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), QStringList{u"ARMOUR"_qs}, 5000);
+    t.shell.chooseServerForRun(Server::Sphere55i);
+    QTRY_COMPARE_WITH_TIMEOUT(marked(), (QStringList{u"HITLEECHLIFE"_qs, u"ARMOUR"_qs}), 5000);
 }
 
 // A script opened from the shard is marked at once, as the file it is, and

@@ -636,6 +636,8 @@ void TestShard::huesAsTheServerReadsThem()
     // The same through the findings, where an empty value has its own finding.
     const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]\r\nON=@Create\r\nCOLOR="_qs + value, nullptr, {});
     QCOMPARE(messages(findings), QStringList{message});
+}
+
 void TestShard::readAsTheServerReads_data()
 {
     QTest::addColumn<QString>("text");

@@ -331,8 +331,7 @@ CommandOutcome runGenerate(const GenerateRequest &request)
         said += says(u"warning: "_qs + shard->warning);
     if (!note.isEmpty())
         said += says(note);
-    {
-        // Without a shard, only the values the server would misread.
+    if (shard->index) {
         const QString target = request.outputFile.value_or(QString());
         const QString shown = target.isEmpty() ? Texts::tr("<standard output>") : QDir::toNativeSeparators(target);
         bool clashes = false;

@@ -363,6 +363,8 @@ CommandOutcome runGenerate(const GenerateRequest &request)
             QDir().rmdir(made);
         return {1, {}, said + says(saved.message)};
     }
+    if (!saved.warning.isEmpty())
+        said += says(u"warning: "_qs + saved.warning);
     if (request.hook) {
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,

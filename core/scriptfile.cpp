@@ -1,6 +1,8 @@
 #include "scriptfile.h"
 
-#include <QCoreApplication>
+#include "filenames.h"
+#include "scriptfile_p.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,46 +14,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+using namespace ScriptFileParts;
 
 namespace {
-
-// What this file says to the user, under the context its translations
-// are kept by.
-struct Texts
-{
-    Q_DECLARE_TR_FUNCTIONS(ScriptFile)
-};
 
 QString absolutePath(const QString &fileName)
 {
     return QFileInfo(fileName).absoluteFilePath();
-}
-
-// The folder as the user named it, or the full path when the name had none.
-QString folderOf(const QString &fileName)
-{
-    const QFileInfo info(fileName);
-    const bool named = QDir::fromNativeSeparators(fileName).contains(u'/');
-    return QDir::toNativeSeparators(named ? info.path() : info.absolutePath());
-}
-
-// More names the reason quotes besides the file's own and its folder.
-SaveOutcome failure(const QString &fileName, const QString &reason, const QStringList &alsoQuoted = {})
-{
-    SaveOutcome outcome;
-    outcome.message = Texts::tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
-    outcome.path = absolutePath(fileName);
-    outcome.quoted = QStringList{QDir::toNativeSeparators(fileName), folderOf(fileName)} + alsoQuoted;
-    return outcome;
 }
 
 SaveOutcome success(const QString &fileName, std::optional<FileStamp> stamp)
@@ -63,13 +34,25 @@ SaveOutcome success(const QString &fileName, std::optional<FileStamp> stamp)
     return outcome;
 }
 
-QString systemError()
+} // namespace
+
+QString ScriptFileParts::folderOf(const QString &fileName)
 {
-    return QString::fromLocal8Bit(std::strerror(errno)) + u'.';
+    const QFileInfo info(fileName);
+    const bool named = QDir::fromNativeSeparators(fileName).contains(u'/');
+    return QDir::toNativeSeparators(named ? info.path() : info.absolutePath());
 }
 
-// Says in plain words why a file could not be opened or written.
-QString reasonFor(const QString &fileName, const QFileDevice &file)
+SaveOutcome ScriptFileParts::failure(const QString &fileName, const QString &reason, const QStringList &alsoQuoted)
+{
+    SaveOutcome outcome;
+    outcome.message = Texts::tr("Could not save \"%1\": %2").arg(QDir::toNativeSeparators(fileName), reason);
+    outcome.path = absolutePath(fileName);
+    outcome.quoted = QStringList{QDir::toNativeSeparators(fileName), folderOf(fileName)} + alsoQuoted;
+    return outcome;
+}
+
+QString ScriptFileParts::reasonFor(const QString &fileName, const QFileDevice &file)
 {
     const QFileInfo info(fileName);
     if (info.isDir())
@@ -93,114 +76,7 @@ QString reasonFor(const QString &fileName, const QFileDevice &file)
     return system + u'.';
 }
 
-// What the name points to now, symbolic links followed.
-struct Existing
-{
-    bool exists = false;
-    bool regular = false;
-    bool folder = false;
-#ifdef Q_OS_UNIX
-    struct stat st{};
-#endif
-};
-
-Existing existingAt(const QString &fileName)
-{
-    Existing e;
-#ifdef Q_OS_UNIX
-    if (::stat(QFile::encodeName(fileName).constData(), &e.st) != 0)
-        return e;
-    e.exists = true;
-    e.regular = S_ISREG(e.st.st_mode);
-    e.folder = S_ISDIR(e.st.st_mode);
-#else
-    const QFileInfo info(fileName);
-    e.exists = info.exists();
-    e.regular = info.isFile();
-    e.folder = info.isDir();
-#endif
-    return e;
-}
-
-#ifdef Q_OS_UNIX
-FileStamp stampFrom(const struct stat &st)
-{
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
-std::optional<FileStamp> stampOfOpen(int fd)
-{
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return stampFrom(st);
-}
-
-// What a symbolic link says, made a path from the current folder.
-QString linkTarget(const QString &link)
-{
-    const QByteArray name = QFile::encodeName(link);
-    QByteArray target(4096, Qt::Uninitialized);
-    const ssize_t length = ::readlink(name.constData(), target.data(), target.size());
-    if (length < 0 || length == target.size())
-        return {};
-    const QString text = QFile::decodeName(target.left(length));
-    return QDir::isAbsolutePath(text) ? QDir::cleanPath(text)
-                                      : QDir::cleanPath(QFileInfo(link).path() + u'/' + text);
-}
-
-// A symbolic link, at the name or on the way to it, that leads nowhere a file
-// could be written: refused, since writing aside would put a file in the
-// link's place, and a missing folder is best named as the link's.
-std::optional<SaveOutcome> brokenLink(const QString &fileName)
-{
-    struct stat st{};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) == 0)
-        return std::nullopt;
-    const int fault = errno;
-    if (fault == ELOOP) {
-        // The first part of the name that loops is the link to name.
-        const QStringList parts = QDir::fromNativeSeparators(fileName).split(u'/');
-        QString prefix;
-        for (qsizetype i = 0; i < parts.size(); ++i) {
-            prefix += (i == 0 ? QString() : u"/"_qs) + parts.at(i);
-            if (prefix.isEmpty() || i + 1 == parts.size())
-                continue;
-            if (::stat(QFile::encodeName(prefix).constData(), &st) != 0 && errno == ELOOP) {
-                const QString link = QDir::toNativeSeparators(prefix);
-                return failure(
-                    fileName,
-                    Texts::tr("\"%1\" is a symbolic link that loops: following it never reaches a folder.").arg(link),
-                    {link});
-            }
-        }
-        return failure(fileName, Texts::tr("It is a symbolic link that loops: following it never reaches a file."));
-    }
-    if (::lstat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return std::nullopt; // no link at the name: the usual reasons apply
-    // Follow the chain to the name that is missing.
-    QString target = fileName;
-    for (int hops = 0; hops < 64; ++hops) {
-        if (::lstat(QFile::encodeName(target).constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            break;
-        const QString next = linkTarget(target);
-        if (next.isEmpty())
-            break;
-        target = next;
-    }
-    const QString shown = QDir::toNativeSeparators(target);
-    const QFileInfo info(target);
-    const QString folder = QDir::toNativeSeparators(info.path());
-    if (fault == ENOENT && !QFileInfo::exists(info.path()))
-        return failure(fileName, Texts::tr("It is a symbolic link to \"%1\", and the folder \"%2\" does not exist.")
-                                     .arg(shown, folder), {shown, folder});
-    if (fault == ENOENT)
-        return std::nullopt; // a link to a file yet to be made: the file is made
-    return failure(fileName, Texts::tr("It is a symbolic link to \"%1\", which cannot be reached: %2")
-                                 .arg(shown, QString::fromLocal8Bit(std::strerror(fault)) + u'.'), {shown});
-}
-#endif
+namespace {
 
 // Writes all of bytes at the device's position; a fault comes back as its reason.
 QString writeAll(QFileDevice &file, const QByteArray &bytes, const QString &fileName)
@@ -215,18 +91,6 @@ QString writeAll(QFileDevice &file, const QByteArray &bytes, const QString &file
     return {};
 }
 
-// On the disk before this returns. One that cannot sync at all says EINVAL,
-// which costs nothing.
-bool synced(int fd)
-{
-#ifdef Q_OS_UNIX
-    return ::fsync(fd) == 0 || errno == EINVAL;
-#else
-    Q_UNUSED(fd);
-    return true;
-#endif
-}
-
 // The file's whole content becomes bytes, on the disk before this returns.
 QString overwrite(QFile &file, const QByteArray &bytes, const QString &fileName)
 {
@@ -237,7 +101,7 @@ QString overwrite(QFile &file, const QByteArray &bytes, const QString &fileName)
     if (!file.resize(bytes.size()))
         return reasonFor(fileName, file);
     // Some file systems report a full disk only here.
-    if (!synced(file.handle()))
+    if (!synced(file))
         return systemError();
     return {};
 }
@@ -251,37 +115,17 @@ bool keepCopy(const QString &copyName, const QByteArray &old, QFileDevice::Permi
     // Readable by its owner only until it has the file's own permissions.
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
-    const bool written = copy.write(old) == old.size() && copy.flush() && synced(copy.handle());
+    const bool written = copy.write(old) == old.size() && copy.flush() && synced(copy);
     copy.setPermissions(permissions);
     copy.close();
     if (!written) {
         QFile::remove(copyName);
         return false;
     }
-#ifdef Q_OS_UNIX
     // The copy's name must be on the disk too.
-    const int folder = ::open(QFile::encodeName(QFileInfo(copyName).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        (void)::fsync(folder);
-        ::close(folder);
-    }
-#endif
+    syncFolder(QFileInfo(copyName).absolutePath());
     return true;
 }
-
-#ifdef Q_OS_UNIX
-// A file that opens for writing but not for reading.
-bool writableOnly(const QString &fileName)
-{
-    const QByteArray name = QFile::encodeName(fileName);
-    const int fd = ::open(name.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-#endif
 
 // For a file that cannot be replaced by a new one: its old text is kept in
 // memory and written back if anything goes wrong, and in a copy beside it
@@ -290,21 +134,16 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-#ifdef Q_OS_UNIX
         // "Permission denied" would hide that only reading it was refused.
         if (writableOnly(fileName))
             return failure(fileName,
                            Texts::tr("Its old text cannot be read, so it could not be kept safe while the file "
                                      "is written; it was left as it was."));
-#endif
         return failure(fileName, reasonFor(fileName, file));
     }
-#ifdef Q_OS_UNIX
-    // Two saves into one file at once would mix their texts. A file system
-    // without locks still saves.
-    if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return failure(fileName, Texts::tr("Another program is writing it; save again once it is done."));
-#endif
+    // Two saves into one file at once would mix their texts.
+    if (const QString held = heldByAnother(file); !held.isEmpty())
+        return failure(fileName, held);
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError || old.size() != file.size())
         return failure(fileName,
@@ -328,11 +167,7 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
     if (fault.isEmpty()) {
         if (copied)
             QFile::remove(copyName);
-#ifdef Q_OS_UNIX
-        return success(fileName, stampOfOpen(file.handle()));
-#else
-        return success(fileName, stampOf(fileName));
-#endif
+        return success(fileName, stampOfOpen(file));
     }
     file.unsetError();
     const QString back = overwrite(file, old, fileName);
@@ -351,20 +186,6 @@ SaveOutcome writeInPlace(const QString &fileName, const QByteArray &bytes)
     return failure(fileName, Texts::tr("%1 Its old text could not be written back either: %2").arg(fault, back));
 }
 
-#ifdef Q_OS_UNIX
-// Gives the file being written aside the old file's owner, group and mode.
-bool keepOwnerAndMode(int fd, const struct stat &old)
-{
-    struct stat now{};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return false;
-    const mode_t mode = old.st_mode & 07777;
-    return (now.st_mode & 07777) == mode || ::fchmod(fd, mode) == 0;
-}
-#endif
-
 // Writes a new file beside the old one and renames it over; nothing when the
 // file has to be written in place instead.
 std::optional<SaveOutcome> writeAside(const QString &fileName, const QByteArray &bytes, const Existing &there)
@@ -377,12 +198,10 @@ std::optional<SaveOutcome> writeAside(const QString &fileName, const QByteArray 
             return std::nullopt;
         return failure(fileName, reasonFor(fileName, file));
     }
-#ifdef Q_OS_UNIX
-    if (there.exists && !keepOwnerAndMode(file.handle(), there.st)) {
+    if (there.exists && !madeLike(file, there)) {
         file.cancelWriting();
         return std::nullopt;
     }
-#endif
     // A short write or a failed flush can go unreported by commit() (a full
     // disk can even leave an emptied file), so every step is checked and the
     // write is abandoned on the first fault.
@@ -390,35 +209,38 @@ std::optional<SaveOutcome> writeAside(const QString &fileName, const QByteArray 
         file.cancelWriting();
         return failure(fileName, fault);
     }
-#ifdef Q_OS_UNIX
-    // The rename keeps the inode, size and time.
-    const std::optional<FileStamp> stamp = stampOfOpen(file.handle());
-#endif
+    // The rename keeps the file's identity, size and time.
+    const std::optional<FileStamp> stamp = stampOfOpen(file);
     if (!file.commit())
         return failure(fileName, reasonFor(fileName, file));
-#ifdef Q_OS_UNIX
-    return success(fileName, stamp);
-#else
-    return success(fileName, stampOf(fileName));
-#endif
+    if (there.exists)
+        keptAfterRename(fileName, there);
+    return success(fileName, stamp ? stamp : stampOf(fileName));
+}
+
+// The save itself, once the name is known to be one this system can write.
+SaveOutcome saveChecked(const QString &fileName, const QByteArray &bytes)
+{
+    if (std::optional<SaveOutcome> refused = refusedAtOnce(fileName))
+        return *refused;
+
+    const Existing there = existingAt(fileName);
+    if (there.folder)
+        return failure(fileName, Texts::tr("It is a folder, not a file."));
+    // Writing aside would replace the node with a file, and opening it could
+    // wait for a reader forever: neither is saving.
+    if (there.exists && !there.regular)
+        return failure(fileName, Texts::tr("It is a device or a pipe, not a file."));
+
+    // A new file would leave the other names with the old text.
+    if (there.exists && !there.replaceable)
+        return writeInPlace(fileName, bytes);
+    if (std::optional<SaveOutcome> outcome = writeAside(fileName, bytes, there))
+        return *outcome;
+    return writeInPlace(fileName, bytes);
 }
 
 } // namespace
-
-std::optional<FileStamp> stampOf(const QString &fileName)
-{
-#ifdef Q_OS_UNIX
-    struct stat st{};
-    if (::stat(QFile::encodeName(fileName).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return stampFrom(st);
-#else
-    const QFileInfo info(fileName);
-    if (!info.isFile())
-        return std::nullopt;
-    return FileStamp{0, 0, info.size(), info.lastModified().toMSecsSinceEpoch() * 1'000'000};
-#endif
-}
 
 QString keptCopyName(const QString &fileName)
 {
@@ -448,7 +270,7 @@ SaveOutcome saveScript(const QString &fileName, const QString &text)
 SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
 {
     if (fileName.isEmpty())
-        return {false, Texts::tr("Could not save the script: No file name was given."), {}, {}, {}};
+        return {false, Texts::tr("Could not save the script: No file name was given."), {}, {}, {}, {}};
     // "*.scp" is what the window offers before a name is typed; no name with
     // a wildcard is taken literally.
     if (fileName.contains(u'*') || fileName.contains(u'?'))
@@ -457,27 +279,14 @@ SaveOutcome saveScriptBytes(const QString &fileName, const QByteArray &bytes)
     const QString base = QFileInfo(fileName).fileName();
     if (!base.isEmpty() && (base.front().isSpace() || base.back().isSpace()))
         return failure(fileName, Texts::tr("A file name cannot begin or end with a space."));
-#ifdef Q_OS_UNIX
-    if (std::optional<SaveOutcome> refused = brokenLink(fileName))
-        return *refused;
-#endif
-
-    const Existing there = existingAt(fileName);
-    if (there.folder)
-        return failure(fileName, Texts::tr("It is a folder, not a file."));
-    // Writing aside would replace the node with a file, and opening it could
-    // wait for a reader forever: neither is saving.
-    if (there.exists && !there.regular)
-        return failure(fileName, Texts::tr("It is a device or a pipe, not a file."));
-
-#ifdef Q_OS_UNIX
-    // A new file would leave the other names with the old text.
-    if (there.exists && there.st.st_nlink > 1)
-        return writeInPlace(fileName, bytes);
-#endif
-    if (std::optional<SaveOutcome> outcome = writeAside(fileName, bytes, there))
-        return *outcome;
-    return writeInPlace(fileName, bytes);
+    const QString foreign = FileNames::windowsProblem(fileName);
+    if (!foreign.isEmpty() && FileNames::systemRefusesWindowsProblems())
+        return failure(fileName, foreign + u' ' + Texts::tr("Choose another name."));
+    SaveOutcome outcome = saveChecked(fileName, bytes);
+    if (outcome.saved && !foreign.isEmpty())
+        outcome.warning = Texts::tr("\"%1\" is saved, but a shard moved to Windows could not keep it: %2")
+                              .arg(QDir::toNativeSeparators(fileName), foreign);
+    return outcome;
 }
 
 QByteArray encodeScript(const QString &text, ScriptForm form)
@@ -564,55 +373,11 @@ OpenedScript openScript(const QString &fileName)
         return refuse(Texts::tr("No file name was given."));
 
     QFile file;
-#ifdef Q_OS_UNIX
-    // Looked at before it is opened, and opened without waiting, so that a
-    // pipe put in its place meanwhile cannot hold the window: what is read is
-    // checked again once open.
-    struct stat st{};
-    const QByteArray name = QFile::encodeName(fileName);
-    if (::stat(name.constData(), &st) != 0)
-        return refuse(errno == ENOENT ? Texts::tr("There is no such file.") : systemError());
-    const auto kindProblem = [&](const struct stat &s) -> QString {
-        if (S_ISDIR(s.st_mode))
-            return Texts::tr("It is a folder, not a file.");
-        if (!S_ISREG(s.st_mode))
-            return Texts::tr("It is a device or a pipe, not a file.");
-        return {};
-    };
-    if (const QString problem = kindProblem(st); !problem.isEmpty())
+    qint64 size = 0;
+    if (const QString problem = openRegular(fileName, file, size, opened.stamp); !problem.isEmpty())
         return refuse(problem);
-    if (st.st_size > largestOpenedScript)
-        return tooBig(st.st_size);
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return refuse(errno == EACCES ? Texts::tr("You may not read it.") : systemError());
-    if (::fstat(fd, &st) != 0 || !kindProblem(st).isEmpty()) {
-        const QString problem = kindProblem(st);
-        ::close(fd);
-        return refuse(problem.isEmpty() ? systemError() : problem);
-    }
-    // Back to blocking reads, now that it is known to be a file.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return refuse(file.errorString());
-    }
-    opened.stamp = stampFrom(st);
-#else
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return refuse(Texts::tr("There is no such file."));
-    if (info.isDir())
-        return refuse(Texts::tr("It is a folder, not a file."));
-    if (!info.isFile())
-        return refuse(Texts::tr("It is a device or a pipe, not a file."));
-    if (info.size() > largestOpenedScript)
-        return tooBig(info.size());
-    file.setFileName(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(file.errorString());
-    opened.stamp = stampOf(fileName);
-#endif
+    if (size > largestOpenedScript)
+        return tooBig(size);
     // It may have grown since it was looked at.
     const QByteArray bytes = file.read(largestOpenedScript + 1);
     if (file.error() != QFileDevice::NoError)

@@ -28,6 +28,7 @@ struct SaveOutcome
     QString path;       // the full path of the file named, once there is a name
     QStringList quoted; // the names the message quotes, so that a window can shorten them
     std::optional<FileStamp> stamp; // the file as the save left it
+    QString warning; // saved, but a name Windows could not give a file (see FileNames)
 };
 
 // The name of the copy of a file's old text that an in-place write keeps
@@ -47,7 +48,9 @@ QString keptCopyName(const QString &fileName);
 // - a name that is not a regular file (a folder, a pipe, a device), or a
 //   symbolic link that leads nowhere it could be written, is refused before
 //   anything is written, as are names no one means literally: empty, with *
-//   or ?, or beginning or ending with a space.
+//   or ?, or beginning or ending with a space, and on Windows the names it
+//   cannot give a file (FileNames::windowsProblem); elsewhere those are saved
+//   with a warning.
 // The message says why, in words a user can act on; the window and the
 // command line both show it as it is.
 SaveOutcome saveScript(const QString &fileName, const QString &text);

@@ -20,9 +20,11 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(Settings)
 };
 
+// The platform's own store (a file on Linux, the registry under the user's
+// key on Windows), unless a test asked for a file of its own.
 struct Store : QSettings
 {
-    Store() : QSettings(QSettings::NativeFormat, QSettings::UserScope, AppInfo::name(), AppInfo::name()) {}
+    Store() : QSettings(QSettings::defaultFormat(), QSettings::UserScope, AppInfo::name(), AppInfo::name()) {}
 };
 
 const QString serverKey = QStringLiteral("server");
@@ -44,8 +46,9 @@ void say(const QString &line)
 // names the organisation's file, which lies beside the application's folder.
 QString storeFile()
 {
-    const QSettings organisation(QSettings::NativeFormat, QSettings::UserScope, AppInfo::name(), QString());
-    return QFileInfo(organisation.fileName()).dir().filePath(AppInfo::name() + u'/' + AppInfo::name() + u".conf"_qs);
+    const QSettings organisation(QSettings::defaultFormat(), QSettings::UserScope, AppInfo::name(), QString());
+    const QFileInfo file(organisation.fileName());
+    return file.dir().filePath(AppInfo::name() + u'/' + file.fileName()); // the two names are the same
 }
 
 bool storeTooBig()

@@ -287,7 +287,7 @@ private:
         // file being written (its earlier version is what the text replaces).
         QList<ShardIndex::Place> places = m_index->definitions(n.key);
         places.removeIf([&](const ShardIndex::Place &p) {
-            return (!m_targetInShard.isEmpty() && p.file == m_targetInShard) || !counts(p) || together(p.source, source);
+            return (!m_targetInShard.isEmpty() && p.file.compare(m_targetInShard, m_index->nameCase()) == 0) || !counts(p) || together(p.source, source);
         });
         // One place a file: an item's header and its DEFNAME= are one definition.
         QSet<QString> files;

@@ -28,8 +28,13 @@ QString normalized(QString entry)
     return entry;
 }
 
-QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries)
+QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries, Qt::CaseSensitivity names)
 {
+    // Where case does not matter, folders and entries meet lower-cased, and
+    // a file's title is found among its folder's in any case.
+    const bool fold = names == Qt::CaseInsensitive;
+    const auto folded = [](QByteArrayView bytes) { return QString::fromUtf8(bytes).toLower().toUtf8(); };
+    QList<QByteArray> foldedFolders(fold ? files.size() : 0);
     // Sorted views into files (which outlive them) take the place of hash
     // tables: hashing every path costs more than the rest of the work.
     struct Path
@@ -41,7 +46,12 @@ QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries)
     for (int i = 0; i < files.size(); ++i) {
         const QByteArrayView path(files[i]);
         const QByteArrayView t = title(path);
-        paths[i] = {path.first(path.size() - t.size()), t, i};
+        QByteArrayView folder = path.first(path.size() - t.size());
+        if (fold) {
+            foldedFolders[i] = folded(folder);
+            folder = foldedFolders[i];
+        }
+        paths[i] = {folder, t, i};
     }
     // By folder, then by title in its bytes (as unsigned ones): each
     // folder's files together, in the order the server loads them.
@@ -49,9 +59,19 @@ QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries)
         return a.folder != b.folder ? a.folder < b.folder : a.title < b.title;
     };
     std::sort(paths.begin(), paths.end(), byPlace);
-    const auto find = [&](QByteArrayView path) {
+    const auto inFolder = [](const Path &a, QByteArrayView folder) { return a.folder < folder; };
+    const auto find = [&](const QByteArray &path) {
         const QByteArrayView t = title(path);
-        const Path key{path.first(path.size() - t.size()), t, -1};
+        if (fold) {
+            const QByteArray folder = folded(QByteArrayView(path).first(path.size() - t.size()));
+            const QByteArray foldedTitle = folded(t);
+            for (auto p = std::lower_bound(paths.cbegin(), paths.cend(), QByteArrayView(folder), inFolder);
+                 p != paths.cend() && p->folder == QByteArrayView(folder); ++p)
+                if (p->title == t || folded(p->title) == foldedTitle)
+                    return p->file;
+            return -1;
+        }
+        const Path key{QByteArrayView(path).first(path.size() - t.size()), t, -1};
         const auto at = std::lower_bound(paths.cbegin(), paths.cend(), key, byPlace);
         return at != paths.cend() && at->folder == key.folder && at->title == key.title ? at->file : -1;
     };
@@ -92,9 +112,9 @@ QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries)
         if (entry.isEmpty())
             continue;
         if (entry.endsWith('/')) {
-            auto p = std::lower_bound(paths.cbegin(), paths.cend(), QByteArrayView(entry),
-                                      [](const Path &a, QByteArrayView folder) { return a.folder < folder; });
-            for (; p != paths.cend() && p->folder == QByteArrayView(entry); ++p)
+            const QByteArray folder = fold ? folded(entry) : entry;
+            auto p = std::lower_bound(paths.cbegin(), paths.cend(), QByteArrayView(folder), inFolder);
+            for (; p != paths.cend() && p->folder == QByteArrayView(folder); ++p)
                 if (!p->title.startsWith('.'))
                     load(p->file);
             continue;

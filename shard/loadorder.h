@@ -7,11 +7,15 @@
 // bytes, leaving out names that start with '.'. A file whose name (without
 // its folder, in any case) is that of a file already loaded is not loaded
 // again: the server takes it for the same file. Paths compare as the file
-// system does (case matters on Linux).
+// system does: case matters on Linux; on Windows "Custom/Starfire" names
+// custom/starfire.scp, and "items/" the folder spelled Items/. A folder's
+// files load in the bytes of their names as the disk spells them either way.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include "core/filenames.h"
 
 namespace LoadOrder {
 
@@ -29,7 +33,8 @@ struct Place
 
 // One place for each of files (paths relative to the scripts folder, as the
 // file system spells them, '/' between parts).
-QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries);
+QList<Place> places(const QList<QByteArray> &files, const QList<Entry> &entries,
+                    Qt::CaseSensitivity names = FileNames::systemCase());
 
 // An entry as the server reads its path: '\' as '/', without a leading "./".
 QString normalized(QString entry);

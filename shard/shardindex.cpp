@@ -39,9 +39,10 @@ QString ShardIndex::folderProblem(const QString &folder)
     return FolderWalk::folderProblem(folder);
 }
 
-std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
+std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder, Qt::CaseSensitivity names)
 {
     std::shared_ptr<ShardIndex> index(new ShardIndex);
+    index->m_case = names;
     if (folder.isEmpty()) {
         index->m_error = Texts::tr("No scripts folder was given.");
         return index;
@@ -201,7 +202,7 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder)
     natives.reserve(files.size());
     for (const FolderWalk::File &f : files)
         natives.append(f.native);
-    index->m_order = index->m_hasTables ? LoadOrder::places(natives, index->m_resources)
+    index->m_order = index->m_hasTables ? LoadOrder::places(natives, index->m_resources, names)
                                         : QList<LoadOrder::Place>(files.size());
     return index;
 }
@@ -311,7 +312,14 @@ int ShardIndex::fileIndex(const QString &relative) const
 {
     const auto it = std::lower_bound(m_files.begin(), m_files.end(), relative,
                                      [](const FolderWalk::File &f, const QString &p) { return f.path < p; });
-    return it != m_files.end() && it->path == relative ? int(it - m_files.begin()) : -1;
+    if (it != m_files.end() && it->path == relative)
+        return int(it - m_files.begin());
+    // Named in another case than the disk spells it.
+    if (m_case == Qt::CaseInsensitive)
+        for (int i = 0; i < m_files.size(); ++i)
+            if (m_files[i].path.compare(relative, Qt::CaseInsensitive) == 0)
+                return i;
+    return -1;
 }
 
 QString ShardIndex::relative(const QString &path) const
@@ -339,7 +347,7 @@ int ShardIndex::loadOrder(const QString &path) const
     for (const FolderWalk::File &f : m_files)
         natives.append(f.native);
     natives.append(QFile::encodeName(rel));
-    return LoadOrder::places(natives, m_resources).last().order;
+    return LoadOrder::places(natives, m_resources, m_case).last().order;
 }
 
 QString ShardIndex::loadedInstead(const QString &path) const
@@ -355,7 +363,7 @@ QString ShardIndex::loadedInstead(const QString &path) const
     for (const FolderWalk::File &f : m_files)
         natives.append(f.native);
     natives.append(QFile::encodeName(rel));
-    const int by = LoadOrder::places(natives, m_resources).last().shadowedBy;
+    const int by = LoadOrder::places(natives, m_resources, m_case).last().shadowedBy;
     return by >= 0 ? m_files[by].path : QString();
 }
 
@@ -368,8 +376,8 @@ ShardIndex::Resource ShardIndex::commentedEntryFor(const QString &path) const
     const auto names = [&](const Resource &r, bool file) {
         const QString e = LoadOrder::normalized(r.entry);
         if (file)
-            return e == rel || (rel.endsWith(u".scp") && e == rel.chopped(4));
-        return !folder.isEmpty() && e == folder;
+            return e.compare(rel, m_case) == 0 || (rel.endsWith(u".scp", m_case) && e.compare(rel.chopped(4), m_case) == 0);
+        return !folder.isEmpty() && e.compare(folder, m_case) == 0;
     };
     for (bool file : {true, false})
         for (const Resource &r : m_commented)
@@ -395,7 +403,8 @@ int ShardIndex::resourceLineLoading(const QString &path) const
     const QString folder = rel.left(rel.lastIndexOf(u'/') + 1);
     for (const Resource &r : m_resources) {
         const QString e = LoadOrder::normalized(r.entry);
-        if (e == folder || e == rel || (rel.endsWith(u".scp") && e == rel.chopped(4)))
+        if (e.compare(folder, m_case) == 0 || e.compare(rel, m_case) == 0
+            || (rel.endsWith(u".scp", m_case) && e.compare(rel.chopped(4), m_case) == 0))
             return r.line;
     }
     return 0;
@@ -424,7 +433,7 @@ QString ShardIndex::entryToLoad(const QString &path) const
     const QString folder = rel.left(slash + 1);
     for (int i = 0; i < m_files.size(); ++i) {
         const QString &other = m_files[i].path;
-        if (other != rel && other.startsWith(folder) && other.indexOf(u'/', folder.size()) < 0
+        if (other.compare(rel, m_case) != 0 && other.startsWith(folder, m_case) && other.indexOf(u'/', folder.size()) < 0
             && !other.section(u'/', -1).startsWith(u'.') && m_order[i].order < 0)
             return rel;
     }

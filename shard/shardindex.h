@@ -30,7 +30,10 @@ class ShardIndex
 {
 public:
     // Reads the folder now. folder may be relative; the index keeps it absolute.
-    static std::shared_ptr<const ShardIndex> read(const QString &folder);
+    // Its paths and [RESOURCES] entries compare as names does (the system's
+    // way unless asked otherwise: a shard is read as its server would).
+    static std::shared_ptr<const ShardIndex> read(const QString &folder,
+                                                  Qt::CaseSensitivity names = FileNames::systemCase());
 
     // Why folder cannot be a scripts folder at all (it does not exist, is a
     // file or cannot be read), as read() would say it; empty when it can be.
@@ -38,6 +41,8 @@ public:
     static QString folderProblem(const QString &folder);
 
     QString folder() const { return m_folder; }
+    // How its paths compare (see read()).
+    Qt::CaseSensitivity nameCase() const { return m_case; }
     // Why nothing could be read at all ("The folder ... does not exist."), or empty.
     QString error() const { return m_error; }
     // Whether the folder has a spheretables.scp; without one Kestrith cannot
@@ -157,6 +162,7 @@ private:
     friend struct ShardReader;
 
     QString m_folder;
+    Qt::CaseSensitivity m_case = Qt::CaseSensitive;
     QString m_error;
     bool m_hasTables = false;
     QList<FolderWalk::File> m_files;

@@ -451,7 +451,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
     PathBox box(this);
     QPushButton *hook = nullptr;
     if (outcome.saved) {
-        box.setIcon(QMessageBox::Information);
+        box.setIcon(outcome.warning.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         box.setWindowTitle(tr("Great!"));
         box.setText(tr("The file save was a success"));
         QString where = shownPath(outcome.path, box);
@@ -459,6 +459,8 @@ bool ScriptWindow::saveAndReport(bool offerHook)
         for (const Finding &f : found)
             if (f.kind == Finding::Kind::NotLoaded)
                 where += u"\n\n"_qs + f.message;
+        if (!outcome.warning.isEmpty())
+            where += u"\n\n"_qs + outcome.warning;
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())

@@ -130,7 +130,15 @@ inline SeenBox clickExpectingBox(QAbstractButton *button, const std::function<vo
 class PrivateSettings
 {
 public:
-    PrivateSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path()); }
+    PrivateSettings()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        // The registry, Windows' own store, cannot be moved: there Kestrith's
+        // settings become a file in the folder too.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
+        if (!QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Kestrith"_qs).fileName().startsWith(m_dir.path()))
+            QSettings::setDefaultFormat(QSettings::IniFormat);
+    }
     bool isValid() const { return m_dir.isValid(); }
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }

@@ -198,7 +198,7 @@ void TestServer::choiceSurvivesARestart()
     QCOMPARE(rememberedServer(), Server::SourceX);
 
     // A value written by hand that this version does not know falls back to 55i.
-    QSettings(QSettings::NativeFormat, QSettings::UserScope, u"Kestrith"_qs, u"Kestrith"_qs)
+    QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Kestrith"_qs, u"Kestrith"_qs)
         .setValue(u"server"_qs, u"sphere-x"_qs);
     QCOMPARE(rememberedServer(), Server::Sphere55i);
 }

@@ -3,6 +3,7 @@
 #include "core/forms.h"
 #include "core/scriptname.h"
 #include "editorwindow.h"
+#include "pathbox.h"
 #include "hueswatch.h"
 #include "scriptwindow.h"
 #include "shard/scriptsserver.h"
@@ -216,7 +217,11 @@ void MetalWindow::cmdGenerate_Click()
     m_shell.showWindowBeside(Window::frmCode, Window::frmMetal);
     const MetalOutcome outcome = script(m_shell.server());
     if (!outcome.text) {
-        QMessageBox box(QMessageBox::Warning, tr("No metal"), outcome.error, QMessageBox::Ok, this);
+        PathBox box(this); // the reason may name a file
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("No metal"));
+        box.setText(outcome.error);
+        box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return;
     }

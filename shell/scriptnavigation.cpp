@@ -3,6 +3,7 @@
 #include "pointeranswers.h"
 #include "scriptwindow.h"
 #include "shell.h"
+#include "shard/scripthelp.h"
 #include "shard/shardwatcher.h"
 
 #include <QAccessible>
@@ -84,6 +85,19 @@ ScriptNavigation::ScriptNavigation(ScriptWindow &window, Shell &shell, QPlainTex
         const int start = m_box->document()->findBlockByNumber(name->line - 1).position() + name->column;
         answer.start = start;
         answer.end = start + name->length;
+        return answer;
+    });
+    // Over a section's kind or a key: what the server does with it.
+    PointerAnswers::of(m_box).add(PointerAnswers::Rank::Names, this, [this](int position) {
+        PointerAnswers::Answer answer;
+        const QTextBlock block = m_box->document()->findBlock(position);
+        const std::optional<ScriptHelp::Help> help =
+            ScriptHelp::at(m_box->document()->toPlainText(), block.blockNumber() + 1, position - block.position());
+        if (!help)
+            return answer;
+        answer.text = help->text;
+        answer.start = block.position() + help->column;
+        answer.end = answer.start + help->length;
         return answer;
     });
 }

@@ -147,6 +147,42 @@ QString keyHelp(const ScriptParse::Section &s, QStringView key)
 
 } // namespace
 
+QStringList keysOf(QStringView kind)
+{
+    if (is(kind, "ITEMDEF"))
+        return {u"ID"_qs,        u"TYPE"_qs,     u"NAME"_qs,     u"DEFNAME"_qs,  u"RESOURCES"_qs, u"SKILLMAKE"_qs,
+                u"VALUE"_qs,     u"WEIGHT"_qs,   u"COLOR"_qs,    u"DAM"_qs,      u"ARMOR"_qs,     u"REQSTR"_qs,
+                u"TDATA1"_qs,    u"TDATA2"_qs,   u"TDATA3"_qs,   u"TDATA4"_qs,   u"CATEGORY"_qs,  u"SUBSECTION"_qs,
+                u"DESCRIPTION"_qs, u"DUPEITEM"_qs, u"DUPELIST"_qs, u"ON"_qs};
+    if (is(kind, "REGIONRESOURCE"))
+        return {u"DEFNAME"_qs, u"REAP"_qs, u"REAPAMOUNT"_qs, u"SKILL"_qs, u"AMOUNT"_qs, u"REGEN"_qs};
+    if (is(kind, "REGIONTYPE"))
+        return {u"RESOURCES"_qs, u"ON"_qs};
+    if (is(kind, "SKILLMENU"))
+        return {u"ON"_qs, u"MAKEITEM"_qs, u"SKILLMENU"_qs};
+    return {};
+}
+
+QString kindNamedBy(QStringView key, QStringView sectionKind)
+{
+    if (is(key, "RESOURCES") || is(key, "RESSOURCES"))
+        return is(sectionKind, "REGIONTYPE") ? u"REGIONRESOURCE"_qs : u"ITEMDEF"_qs;
+    if (is(key, "ID") || is(key, "REAP") || is(key, "MAKEITEM") || is(key, "DUPEITEM") || is(key, "TDATA1")
+        || is(key, "TDATA2") || is(key, "TDATA3") || is(key, "TDATA4"))
+        return is(sectionKind, "CHARDEF") && is(key, "ID") ? u"CHARDEF"_qs : u"ITEMDEF"_qs;
+    if (is(key, "TYPE"))
+        return u"TYPEDEF"_qs;
+    if (is(key, "SKILLMENU"))
+        return u"SKILLMENU"_qs;
+    if (is(key, "EVENTS") || is(key, "TEVENTS"))
+        return u"EVENTS"_qs;
+    if (is(key, "COLOR"))
+        return u"DEFNAME"_qs;
+    if (is(key, "ON") && is(sectionKind, "SKILLMENU"))
+        return u"ITEMDEF"_qs;
+    return {};
+}
+
 std::optional<Help> at(QStringView text, int line, int column)
 {
     const std::optional<ScriptParse::Section> s = NameLookup::sectionAt(text, line);

@@ -5,6 +5,7 @@
 // alike), for the script window's tooltip.
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -23,5 +24,13 @@ struct Help
 // column of line (1-based) of text; none elsewhere, and for words it has
 // nothing to say about.
 std::optional<Help> at(QStringView text, int line, int column);
+
+// The keys a section of kind takes that Kestrith knows (ITEMDEF: ID, TYPE,
+// NAME, ...), in the order a script usually has them; empty for another kind.
+QStringList keysOf(QStringView kind);
+
+// The kind of section whose names a key's value names (RESOURCES: ITEMDEF,
+// TYPE: TYPEDEF), in a section of sectionKind; empty when it names none.
+QString kindNamedBy(QStringView key, QStringView sectionKind);
 
 } // namespace ScriptHelp

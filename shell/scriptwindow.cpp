@@ -10,6 +10,7 @@
 #include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
 #include "scriptcompletion.h"
@@ -84,6 +85,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    HueTips::attach(script, shell.hues());
     m_navigation = new ScriptNavigation(*this, m_shell, script);
     m_completion = new ScriptCompletion(script, [this] { return m_shell.shard().index(); });
     // Any edit, undo and redo included, leaves the text last set behind.

@@ -185,7 +185,10 @@ void TestFileNames::shardFoldersInAnotherCase()
     const QString shard = dir.filePath(u"scripts"_qs);
     copyTree(QStringLiteral(KESTRITH_STOCK_SHARD), shard);
     const std::shared_ptr<const ShardIndex> before = ShardIndex::read(shard, Qt::CaseInsensitive);
-    QVERIFY(QDir(shard).rename(u"items"_qs, u"Items"_qs));
+    // In two steps: a file system that ignores case may refuse a rename to
+    // the same name.
+    QVERIFY(QDir(shard).rename(u"items"_qs, u"items-renamed"_qs));
+    QVERIFY(QDir(shard).rename(u"items-renamed"_qs, u"Items"_qs));
 
     const std::shared_ptr<const ShardIndex> windows = ShardIndex::read(shard, Qt::CaseInsensitive);
     QStringList expected = before->loadedFiles();

@@ -185,7 +185,10 @@ void TestFileNames::shardFoldersInAnotherCase()
     QVERIFY(dir.isValid());
     const QString shard = dir.filePath(u"scripts"_qs);
     const QString stock = QStringLiteral(KESTRITH_STOCK_SHARD);
+    if (!QFileInfo(stock).isDir())
+        QSKIP("the stock Source-X pack is not there");
     const std::shared_ptr<const ShardIndex> before = ShardIndex::read(stock, Qt::CaseInsensitive);
+    QVERIFY(before->hasTables() && before->loadedFiles().size() > 100);
     QDirIterator it(stock, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

@@ -6,6 +6,7 @@
 #include "shard/findings.h"
 #include "core/settings.h"
 #include "shard/folderwalk.h"
+#include "shard/hook.h"
 #include "shard/scriptsserver.h"
 #include "shard/shardindex.h"
 
@@ -31,6 +32,25 @@ struct Texts
 CheckCommand refuse(const QString &why)
 {
     return CheckCommand::refusing(u"check", why);
+}
+
+// A file of the shard that holds part of its hook and lacks the rest, as a
+// hook cut short leaves it. Only a file holding a section a hook appends is
+// worked out.
+QList<Finding> hookedInPart(const QString &path, const QByteArray &bytes, const ShardIndex *index)
+{
+    if (!index || index->relative(path).isEmpty())
+        return {};
+    const QByteArray lower = bytes.toLower();
+    if (!lower.contains("[skillmenu") && !lower.contains("[regiontype") && !lower.contains("_resourceid"))
+        return {};
+    QString error;
+    const std::optional<Hook::Plan> plan = Hook::plan({path}, *index, Hook::defaultWeightTenths, &error);
+    QList<Finding> findings;
+    if (plan)
+        for (const QString &partly : plan->partly)
+            findings.append({Finding::Kind::HookedInPart, 0, 0, 0, partly});
+    return findings;
 }
 
 } // namespace
@@ -123,7 +143,9 @@ CommandOutcome runCheck(const CheckRequest &request)
             lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(read.error)));
             return;
         }
-        for (const Finding &finding : checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded, server})) {
+        QList<Finding> findings = checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded, server});
+        findings += hookedInPart(path, read.bytes, shard.index.get());
+        for (const Finding &finding : std::as_const(findings)) {
             if (finding.kind == Finding::Kind::Note) {
                 if (notesSaid.contains(finding.message))
                     continue;

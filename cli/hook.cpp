@@ -104,6 +104,8 @@ CommandOutcome runHook(const HookRequest &request)
         return {2, {}, said(error)};
 
     QString lines;
+    for (const QString &partly : plan->partly)
+        lines += said(partly);
     for (const QString &note : plan->notes)
         lines += said(note);
     for (const QString &hand : plan->byHand)

@@ -24,6 +24,7 @@ struct Finding
         Misread, // a value the server would read otherwise than meant
         NotLoaded, // the target file is one the server does not load
         Note,    // about the shard itself: no spheretables.scp, a file that could not be read
+        HookedInPart, // the file holds part of its hook and lacks the rest (`kestrith check`)
     };
     Kind kind;
     int line = 0;   // 1-based line of the text; 0 when about the whole file

@@ -139,6 +139,7 @@ bool readInputs(const QStringList &files, const ShardIndex &index, Shard &shard,
         if (!s)
             return false;
         p.originals.insert(canonical, s->bytes);
+        p.hooked.append(canonical);
         shard.addInput(std::move(*s));
     }
     return true;
@@ -562,6 +563,78 @@ QString nothingToHook(const Script &s, bool hookable)
                           .arg(QDir::toNativeSeparators(s.shown));
 }
 
+// Whether the file holds sections that a hook of it appends: a rock region
+// type ([REGIONTYPE name t_rock]) listing its region resource, a skill menu making its items, its
+// ingot's material in the crafting window.
+bool holdsItsHook(const Script &s, const QList<Metal> &metals)
+{
+    QSet<QString> resources, items, ingots;
+    for (const ScriptParse::Section &section : s.sections)
+        if (section.isKind(u"regionresource") && !section.name.isEmpty())
+            resources.insert(section.name.toLower());
+    for (const Metal &m : metals) {
+        ingots.insert(m.ingot.toLower());
+        for (const QString &item : m.items)
+            items.insert(item.toLower());
+    }
+    const auto any = [](const QStringList &names, const QSet<QString> &among) {
+        return std::any_of(names.begin(), names.end(), [&](const QString &n) { return among.contains(n.toLower()); });
+    };
+    for (const ScriptParse::Section &section : s.sections) {
+        if (section.isKind(u"regiontype")) {
+            if (section.args.isEmpty() || !same(section.args.first(), u"t_rock"))
+                continue;
+            for (const QString &list : valuesOf(section, u"resources"))
+                if (any(resourceNames(list), resources))
+                    return true;
+        } else if (section.isKind(u"skillmenu")) {
+            if (any(valuesOf(section, u"makeitem"), items))
+                return true;
+        } else if (section.definesPerLine()) {
+            for (const ScriptParse::Line &l : section.lines)
+                if (l.key.startsWith(u"blacksmithing_material_", Qt::CaseInsensitive)
+                    && l.key.endsWith(u"_resourceid", Qt::CaseInsensitive)
+                    && ingots.contains(unquoted(l.value.trimmed()).toLower()))
+                    return true;
+        }
+    }
+    return false;
+}
+
+// What a change still to be written completes, for a file hooked in part.
+QString missingPart(const Change &c)
+{
+    switch (c.kind) {
+    case Change::Kind::Mining:
+        return Texts::tr("the rock region type in %1").arg(c.shownFile);
+    case Change::Kind::SkillMenu:
+        return Texts::tr("the skill menu's items in %1").arg(c.shownFile);
+    case Change::Kind::Link:
+        return Texts::tr("the link in %1").arg(c.shownFile);
+    case Change::Kind::CraftingWindow:
+        break;
+    }
+    return Texts::tr("the crafting window's keys in %1").arg(c.shownFile);
+}
+
+// "custom/fire.scp is hooked in part: the link in ... is missing ...", when
+// the file holds part of its hook and ticked changes remain.
+QString partlyHooked(const Script &s, const QList<Change> &changes)
+{
+    QStringList missing;
+    for (const Change &c : changes)
+        if (c.ticked && !missing.contains(missingPart(c)))
+            missing.append(missingPart(c));
+    if (missing.isEmpty())
+        return {};
+    if (missing.size() == 1)
+        return Texts::tr("%1 is hooked in part: %2 is missing; hooking it again adds only that.")
+            .arg(s.shown, missing.first());
+    const QString last = missing.takeLast();
+    return Texts::tr("%1 is hooked in part: %2 and %3 are missing; hooking it again adds only those.")
+        .arg(s.shown, missing.join(u", "_qs), last);
+}
+
 // The shard's files the changes edit, as they are now.
 void keepOriginals(Shard &shard, Plan &p)
 {
@@ -626,6 +699,9 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
         noteLoading(index, s, p);
         if (p.changes.size() == changesBefore)
             p.notes.append(nothingToHook(s, mined || !metals.isEmpty()));
+        else if (holdsItsHook(s, metals))
+            if (const QString partly = partlyHooked(s, p.changes.mid(changesBefore)); !partly.isEmpty())
+                p.partly.append(partly);
     }
     keepOriginals(shard, p);
     return p;

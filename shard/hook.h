@@ -47,10 +47,14 @@ struct Plan
     QList<Change> changes;
     QStringList byHand; // what only a hand edit can do, one sentence each
     QStringList notes;  // one sentence each: nothing to hook, a file the server does not load
+    // One sentence for each file that holds part of its hook (a hook cut
+    // short, or rows left unticked) and lacks the rest: what is missing.
+    QStringList partly;
     int weightTenths = 20;
     // Each file's bytes as the plan was made from them: apply() writes
     // nothing when one has changed since.
     QHash<QString, QByteArray> originals;
+    QStringList hooked; // the files being hooked (absolute), which apply() writes first
 };
 
 constexpr int defaultWeightTenths = 20; // 2.0, the stock weight of gold
@@ -85,7 +89,10 @@ struct Outcome
 };
 
 // Writes the ticked changes with the safe save, all or none: on a failure,
-// the files already written get their old bytes back.
+// the files already written get their old bytes back. The files being hooked
+// are written first: a hook cut short (the program killed, the power cut)
+// leaves each file whole, the old or the new, and a metal hooked in part,
+// which the next plan says (Plan::partly) and completes.
 Outcome apply(const Plan &plan);
 
 } // namespace Hook

@@ -47,6 +47,11 @@ QList<FileEdit> editsOf(const Plan &plan)
         }
         edit->inserts[c.afterLine] += c.lines;
     }
+    // The files being hooked first: cut short after them, a hook leaves what
+    // they hold unreached (a menu no link names yet), which the next plan
+    // completes, and never a link to what is not there yet.
+    std::stable_partition(edits.begin(), edits.end(),
+                          [&](const FileEdit &e) { return plan.hooked.contains(e.file); });
     return edits;
 }
 

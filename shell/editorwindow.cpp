@@ -1,5 +1,6 @@
 #include "editorwindow.h"
 
+#include "hueswatch.h"
 #include "scriptwindow.h"
 
 #include <QLineEdit>
@@ -18,6 +19,7 @@ EditorWindow::EditorWindow(Shell &shell, Window self, const Editor &editor)
             &EditorWindow::cmdFinish_Click);
     connect(control<QPushButton>(QStringLiteral("cmdExit")), &QPushButton::clicked, this,
             &EditorWindow::cmdExit_Click);
+    HueSwatch::attachAll(this, shell.hues());
 }
 
 Inputs EditorWindow::inputs() const

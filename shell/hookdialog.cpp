@@ -305,11 +305,13 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
     for (const Hook::Change &c : std::as_const(m_plan.changes))
         mining = mining || c.kind == Hook::Change::Kind::Mining;
 
-    auto *intro = new QLabel(m_plan.changes.isEmpty()
-                                 ? tr("There is nothing to write.")
-                                 : tr("These changes make what the script defines reachable in the game. "
-                                      "Tick the ones to write; nothing is written before Apply."),
-                             this);
+    // A file hooked in part is said first: the user learns of it on opening.
+    QStringList introLines = m_plan.partly;
+    introLines.append(m_plan.changes.isEmpty()
+                          ? tr("There is nothing to write.")
+                          : tr("These changes make what the script defines reachable in the game. "
+                               "Tick the ones to write; nothing is written before Apply."));
+    auto *intro = new QLabel(introLines.join(u'\n'), this);
     intro->setObjectName(QStringLiteral("lblIntro"));
     intro->setWordWrap(true);
     layout->addWidget(intro);

@@ -112,6 +112,6 @@ int main(int argc, char *argv[])
 
     const auto app = openDisplay(argc, argv);
     Shell shell;
-    startKestrith(shell, commandLine.server, commandLine.scripts);
+    startKestrith(shell, commandLine.server, commandLine.scripts, commandLine.client);
     return QApplication::exec();
 }

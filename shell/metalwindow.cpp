@@ -3,6 +3,7 @@
 #include "core/forms.h"
 #include "core/scriptname.h"
 #include "editorwindow.h"
+#include "hueswatch.h"
 #include "scriptwindow.h"
 #include "shard/scriptsserver.h"
 #include "shard/shardwatcher.h"
@@ -64,6 +65,7 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
     connect(control<QPushButton>(u"cmdFolder"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFolder_Click);
     connect(control<QPushButton>(u"cmdFinish"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFinish_Click);
     connect(control<QPushButton>(u"cmdExit"_qs), &QPushButton::clicked, this, &MetalWindow::cmdExit_Click);
+    HueSwatch::attachAll(this, shell.hues());
 }
 
 QString MetalWindow::fiveFamilies()

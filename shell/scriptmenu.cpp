@@ -6,6 +6,7 @@
 #include "scriptwindow.h"
 
 #include "accessibleleaf.h"
+#include "huesource.h"
 #include "core/server.h"
 #include "core/settings.h"
 #include "shard/shardwatcher.h"
@@ -13,7 +14,10 @@
 
 #include <QAccessible>
 #include <QActionGroup>
+#include <QDir>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -178,6 +182,14 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     hook->setObjectName(u"actHook"_qs);
     hook->setEnabled(noHook.isEmpty());
 
+    // Where the colour fields' hues come from.
+    menu->addSeparator();
+    QAction *hues = menu->addAction(m_shell.hues().said());
+    hues->setObjectName(u"huesStatus"_qs);
+    hues->setEnabled(false);
+    QAction *client = menu->addAction(tr("Client f&iles folder…"), this, &ScriptWindow::chooseClientFolder);
+    client->setObjectName(u"actClientFolder"_qs);
+
     // Points given for a scroll area are the viewport's.
     menu->exec(script->viewport()->mapToGlobal(at));
 }
@@ -191,4 +203,25 @@ void ScriptWindow::chooseShardFolder()
 void ScriptWindow::clearShardFolder()
 {
     m_shell.chooseScriptsFolder({});
+}
+
+void ScriptWindow::chooseClientFolder()
+{
+    HueSource &hues = m_shell.hues();
+    QFileDialog dialog(this, tr("Client files folder"));
+    dialog.setObjectName(u"dlgClient"_qs);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, tr("&Choose"));
+    dialog.setDirectory(hues.clientFolder().isEmpty() ? QDir::currentPath() : hues.clientFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const bool kept = hues.chooseClientFolder(QDir::cleanPath(dialog.selectedFiles().constFirst()));
+    // Found or not, the user is told where the hues now come from.
+    QMessageBox box(hues.file() ? QMessageBox::Information : QMessageBox::Warning, tr("Client files folder"),
+                    hues.said(), QMessageBox::Ok, this);
+    box.setObjectName(u"msgClient"_qs);
+    if (!kept)
+        box.setInformativeText(tr("The choice holds for this run only: %1.").arg(settingsNotKept()));
+    box.exec();
 }

@@ -68,6 +68,8 @@ public:
     // The shard entries of the text's menu.
     void chooseShardFolder();
     void clearShardFolder();
+    // The game client's folder, for the colour fields' hues (huesource.h).
+    void chooseClientFolder();
     // Enabled once the text is saved into the shard and unchanged since.
     bool canHook();
     // Works the changes out off the window's thread, the window busy

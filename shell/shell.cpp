@@ -3,6 +3,7 @@
 #include "core/settings.h"
 #include "shard/shardwatcher.h"
 #include "editorwindow.h"
+#include "huesource.h"
 #include "generators/editors.h"
 #include "mainmenu.h"
 #include "metalwindow.h"
@@ -14,7 +15,8 @@
 #include <QScreen>
 
 Shell::Shell(std::function<void()> endProgram)
-    : m_endProgram(std::move(endProgram)), m_shard(std::make_unique<ShardWatcher>())
+    : m_endProgram(std::move(endProgram)), m_shard(std::make_unique<ShardWatcher>()),
+      m_hues(std::make_unique<HueSource>(*m_shard))
 {
     if (!m_endProgram)
         m_endProgram = [] { QCoreApplication::exit(0); };

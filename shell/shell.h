@@ -18,6 +18,7 @@
 #include <optional>
 
 class FormWindow;
+class HueSource;
 class MetalWindow;
 class ScriptWindow;
 class ShardWatcher;
@@ -71,6 +72,9 @@ public:
     // run; false when it could not be remembered.
     bool chooseScriptsFolder(const QString &folder);
 
+    // The client's hues and the shard's colour names, for the colour fields.
+    HueSource &hues() { return *m_hues; }
+
     // The name typed in the editor that wrote the script window's text,
     // while the text is still what it wrote; empty otherwise.
     QString generatedName();
@@ -88,6 +92,7 @@ private:
     Server m_server = defaultServer;
     bool m_serverChosen = false;
     std::unique_ptr<ShardWatcher> m_shard;
+    std::unique_ptr<HueSource> m_hues;
     struct Generated
     {
         Window editor;

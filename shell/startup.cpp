@@ -4,6 +4,7 @@
 #include "core/forms.h"
 #include "core/settings.h"
 #include "generators/editors.h"
+#include "huesource.h"
 #include "icon.h"
 #include "shell.h"
 
@@ -44,7 +45,8 @@ void sayMissingFonts()
 
 } // namespace
 
-void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QString> scripts)
+void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QString> scripts,
+                   std::optional<QString> client)
 {
     QApplication::setApplicationName(AppInfo::name());
     QApplication::setApplicationVersion(AppInfo::version());
@@ -59,5 +61,7 @@ void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QSt
     else
         shell.setServer(rememberedServer());
     shell.setScriptsFolder(scripts.value_or(rememberedScriptsFolder()));
+    if (client)
+        shell.hues().setClientFolderForRun(*client);
     shell.showWindow(Window::frmChoice);
 }

@@ -3,6 +3,7 @@
 // One file, long: every case works on the same copied pack and reads the
 // same changes, and a case split from its fixture would be harder to follow.
 
+#include "cli/check.h"
 #include "cli/commandline.h"
 #include "cli/generate.h"
 #include "cli/hook.h"
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #ifdef Q_OS_UNIX
@@ -715,6 +717,67 @@ private slots:
         if (status == 0 && arguments.contains(u"3"_qs))
             QVERIFY(readFile(m_shard + u"/custom/ember.scp"_qs).contains("RESOURCES=3.0 mr_ember\r\n"));
     }
+
+#ifdef Q_OS_UNIX
+    // `kestrith hook` killed between its two files: each file whole (the
+    // metal's hooked, the stock menu as it was), no file left beside them;
+    // the metal is hooked in part, which the next plan and `check` say, and
+    // the next hook writes only the link.
+    void aHookCutShort()
+    {
+        const auto hookable = [this] { // custom/ loaded: nothing else to say
+            const QString fire = shardWith(metalText(u"Fire"_qs));
+            m_copy.listCustom(ShardCopy::Custom::Enabled);
+            return fire;
+        };
+        QVERIFY(Hook::apply(planFor({hookable()})).ok);
+        const auto whole = tree(m_shard);
+
+        const QString fire = hookable();
+        const auto before = tree(m_shard);
+        QTemporaryDir config;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_CONFIG_HOME"_qs, config.path());
+        env.insert(u"LD_PRELOAD"_qs, QStringLiteral(HOLD_RENAME_LIBRARY));
+        env.insert(u"HOLD_RENAME_READY"_qs, config.filePath(u"held"_qs));
+        // A sanitizer build would refuse a library loaded before its own.
+        env.insert(u"ASAN_OPTIONS"_qs, env.value(u"ASAN_OPTIONS"_qs) + u":verify_asan_link_order=0"_qs);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QStringLiteral(KESTRITH_PROGRAM), {u"hook"_qs, fire, u"--scripts"_qs, m_shard});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(config.filePath(u"held"_qs)) || child.state() == QProcess::NotRunning,
+                                 30000);
+        QVERIFY2(child.state() == QProcess::Running, child.readAllStandardError().constData());
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished());
+
+        const auto cut = tree(m_shard);
+        QCOMPARE(differing(before, cut), QStringList{u"custom/fire.scp"_qs});
+        QCOMPARE(cut.value(u"custom/fire.scp"_qs), whole.value(u"custom/fire.scp"_qs));
+
+        const QString partly = u"custom/fire.scp is hooked in part: the link in "_qs + legacyMenus
+                             + u" is missing; hooking it again adds only that."_qs;
+        const Hook::Plan again = planFor({fire});
+        QCOMPARE(again.partly, QStringList{partly});
+        QStringList ticked;
+        for (const Hook::Change &c : again.changes)
+            if (c.ticked)
+                ticked.append(c.shownFile);
+        QCOMPARE(ticked, QStringList{legacyMenus});
+        QVERIFY(findChange(again, Hook::Change::Kind::Link, u"SKILLMENU=sm_fire_armor"_qs));
+
+        CommandOutcome checked = runCheck({{m_shard + u"/custom"_qs}, m_shard});
+        QCOMPARE(checked.exitCode, 1);
+        QCOMPARE(QString::fromLocal8Bit(checked.out), m_shard + u"/custom/fire.scp: "_qs + partly + u'\n');
+
+        QVERIFY(Hook::apply(again).ok);
+        QCOMPARE(differing(whole, tree(m_shard)), QStringList());
+        checked = runCheck({{m_shard + u"/custom"_qs}, m_shard});
+        QCOMPARE(checked.out, QByteArray());
+        QVERIFY(planFor({fire}).partly.isEmpty());
+    }
+#endif
 
     // The real program: the dry run's diff on standard output, and a failed
     // write ending in status 1 with nothing changed.

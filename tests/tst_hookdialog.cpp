@@ -130,6 +130,29 @@ private slots:
             qWarning("reader.sh started a bus, but Qt never found it listening");
     }
 
+    // A metal hooked in part (its link left unticked, as a hook cut short
+    // leaves it) is said first when the dialog opens, with only the link to write.
+    void saysAFileHookedInPart()
+    {
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        Hook::Plan first = m_copy.plan({fire});
+        for (Hook::Change &c : first.changes)
+            c.ticked = c.ticked && c.kind != Hook::Change::Kind::Link;
+        QVERIFY(Hook::apply(first).ok);
+        const Hook::Plan plan = m_copy.plan({fire});
+        HookDialog dialog(plan);
+        open(dialog);
+        const QString intro = child<QLabel>(dialog, "lblIntro")->text();
+        QVERIFY2(intro.startsWith(u"custom/fire.scp is hooked in part: the link in "_qs + legacyMenus + u" is missing"_qs),
+                 qPrintable(intro));
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QStringList ticked;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
+                ticked.append(list->topLevelItem(i)->text(2));
+        QCOMPARE(ticked, QStringList{legacyMenus});
+    }
+
     void rowsAndPreview()
     {
         const QString fire = m_copy.with(metalText(u"Fire"_qs));

@@ -464,7 +464,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
-            hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
+            hook = box.addButton(tr("&Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));

@@ -12,6 +12,7 @@
 #include "findingmarks.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptnavigation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,6 +83,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())

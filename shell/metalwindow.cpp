@@ -173,7 +173,7 @@ void MetalWindow::takeServerFromShard()
 void MetalWindow::showNote()
 {
     QStringList lines;
-    for (const QString &line : {m_serverNote, m_leftOut})
+    for (const QString &line : {m_serverNote, m_tooLong, m_leftOut})
         if (!line.isEmpty())
             lines.append(line);
     auto *label = control<QLabel>(u"lblNote"_qs);
@@ -204,6 +204,7 @@ void MetalWindow::cmdGenerate_Click()
         return;
     }
     m_leftOut = outcome.leftOutLine;
+    m_tooLong = outcome.tooLongLine;
     showNote();
     // Into the shard's custom/ folder, under the metal's own name.
     const QString folder = m_shell.shard().folder();

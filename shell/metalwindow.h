@@ -53,6 +53,7 @@ private:
     std::optional<Server> m_takenServer; // while what was said holds
     QString m_serverNote;
     QString m_leftOut; // of the last metal made like a material
+    QString m_tooLong; // of the last metal: a script name the server would refuse as too long
     // The material last chosen in "Like", kept through a change of shard
     // folder (whose list is empty until it is read): chosen again once a
     // shard that has it is read.

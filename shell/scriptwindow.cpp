@@ -10,6 +10,7 @@
 #include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
 #include "scriptnavigation.h"
@@ -83,6 +84,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    HueTips::attach(script, shell.hues());
     m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {

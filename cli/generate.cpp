@@ -151,7 +151,12 @@ std::optional<Refusal> checkRequest(const GenerateRequest &request)
         if (auto r = refuseUnwanted(u"--name"_qs, *request.name))
             return r;
         if (!ScriptName::givesName(*request.name))
-            return Refusal{Texts::tr("--name \"%1\" has no letter or digit, so it gives no script name.").arg(*request.name)};
+            return Refusal{Texts::tr("--name \"%1\" has no Latin letter or digit (a script name is ASCII), so it gives "
+                                     "no script name: type a Latin name, such as \"Starfire\".").arg(*request.name)};
+        if (ScriptName::readPart(*request.name) != *request.name)
+            return Refusal{Texts::tr("--name \"%1\" holds //, which starts a comment: the server would read the name "
+                                     "as \"%2\". Type it without //.")
+                               .arg(*request.name, ScriptName::readPart(*request.name))};
     }
     for (const auto &[option, value] : {std::pair{u"--color"_qs, request.colour}, std::pair{u"--ore-color"_qs, request.oreColour},
                                         std::pair{u"--ingot-color"_qs, request.ingotColour}})

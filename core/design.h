@@ -108,6 +108,22 @@ struct Accessibility
     QList<AccessibleName> names = {};
 };
 
+// How a control follows a window that is resized from its designed size:
+// its left or top edge moves with the window's right or bottom edge, or its
+// right or bottom edge does (it grows). Flags, or'ed.
+enum Follow : unsigned {
+    MoveX = 1,
+    MoveY = 2,
+    GrowX = 4,
+    GrowY = 8,
+};
+
+struct Stretch
+{
+    QString control;
+    unsigned follow; // Follow flags
+};
+
 enum class Placement {
     Centred,       // centred on the screen when first shown
     SystemDefault, // wherever the windowing system puts a new window
@@ -123,6 +139,11 @@ struct Form
     QList<Control> controls;
     QList<Line> lines = {};
     Accessibility accessibility = {};
+    // A window with stretches can be resized and maximised, its designed
+    // size being its least; the controls listed follow its edges, the
+    // others keep their places.
+    QList<Stretch> stretches = {};
+    bool resizable() const { return !stretches.isEmpty(); }
 
     const Control *control(QStringView name) const
     {
@@ -142,8 +163,20 @@ struct Form
         for (const Buddy &b : accessibility.buddies)
             if (b.field == name)
                 if (const Control *label = control(b.label))
-                    return label->text;
+                    return withoutAccessKey(label->text);
         return {};
+    }
+
+    // A caption as read out: its access key's "&" gone, "&&" a plain "&".
+    static QString withoutAccessKey(const QString &text)
+    {
+        QString read;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == u'&' && i + 1 < text.size())
+                ++i;
+            read += text.at(i);
+        }
+        return read;
     }
 };
 

@@ -45,6 +45,13 @@ const Form &scriptWindowForm()
                 {"txtName",   "File name"},
             },
         },
+        {
+            // control   follows the window's
+            {"txtScript", GrowX | GrowY},
+            {"cmdSave",   MoveY},
+            {"txtName",   MoveY | GrowX},
+            {"cmdClose",  MoveX | MoveY},
+        },
     };
     return form;
 }
@@ -71,13 +78,13 @@ const Form &metalWindowForm()
             {Button, "cmdFinish",        "I'm finished here!",  120, 5040, 1575,  615,  9, verdana(9.75)},
             {ColouredButton, "cmdExit",  "X",                  6720,  120,  255,  255, 10, msSansSerifBold(8.25), Colour::Red},
             {Label,  "lblMetal",         "Whole Metal",        1800,  240, 3540,  495, 11, verdana(20.25), label},
-            {Label,  "lblName",          "Name",                120, 1080, 1815,  255, 12, verdana(12), label},
-            {Label,  "lblColor",         "Colour",              120, 1560, 1815,  255, 13, verdana(12), label},
-            {Label,  "lblColor_ore",     "Ore colour",          120, 2040, 1815,  255, 14, verdana(12), label},
-            {Label,  "lblColor_ingot",   "Ingot colour",        120, 2520, 1815,  255, 15, verdana(12), label},
-            {Label,  "lblLike",          "Like",                120, 3030, 1815,  255, 16, verdana(12), label},
-            {Label,  "lblServer",        "Server",              120, 3510, 1815,  255, 17, verdana(12), label},
-            {Label,  "lblFolder",        "Shard folder",        120, 3960, 1815,  255, 18, verdana(12), label},
+            {Label,  "lblName",          "&Name",               120, 1080, 1815,  255, 12, verdana(12), label},
+            {Label,  "lblColor",         "&Colour",             120, 1560, 1815,  255, 13, verdana(12), label},
+            {Label,  "lblColor_ore",     "&Ore colour",         120, 2040, 1815,  255, 14, verdana(12), label},
+            {Label,  "lblColor_ingot",   "&Ingot colour",       120, 2520, 1815,  255, 15, verdana(12), label},
+            {Label,  "lblLike",          "&Like",               120, 3030, 1815,  255, 16, verdana(12), label},
+            {Label,  "lblServer",        "&Server",             120, 3510, 1815,  255, 17, verdana(12), label},
+            {Label,  "lblFolder",        "Shard &folder",       120, 3960, 1815,  255, 18, verdana(12), label},
             // What the window took from the shard on its own, said once.
             {Label,  "lblNote",          {},                    120, 4440, 6855,  495, 19, verdana(9.75), label},
         },
@@ -99,6 +106,21 @@ const Form &metalWindowForm()
                 {"cmdFolder",      "Choose the shard folder…"},
                 {"cmdExit",        "Exit"},
             },
+        },
+        {
+            // control         follows the window's
+            {"txtName",        GrowX},
+            {"txtColor",       GrowX},
+            {"txtColor_ore",   GrowX},
+            {"txtColor_ingot", GrowX},
+            {"cboLike",        GrowX},
+            {"cboServer",      GrowX},
+            {"txtFolder",      GrowX},
+            {"cmdFolder",      MoveX},
+            {"cmdExit",        MoveX},
+            {"lblNote",        GrowX | GrowY},
+            {"cmdGenerate",    MoveY | GrowX},
+            {"cmdFinish",      MoveY},
         },
     };
     return form;

@@ -61,4 +61,10 @@ bool givesName(QStringView typed)
     return false;
 }
 
+QStringView readPart(QStringView typed)
+{
+    const qsizetype comment = typed.indexOf(u"//");
+    return comment < 0 ? typed : typed.left(comment).trimmed();
+}
+
 } // namespace ScriptName

@@ -19,6 +19,15 @@ QString of(QStringView typed);
 // Whether typed gives a script name at all: a letter or digit is left.
 bool givesName(QStringView typed);
 
+// The longest name the server registers: a DEFNAME of more characters is
+// refused ("too long. Aborting registration").
+constexpr qsizetype maxLength = 128;
+
+// What the server reads of typed written after a key (NAME=Star//Fire Ore):
+// "//" starts a comment wherever it stands, so the text before it, trimmed.
+// typed itself when it holds no "//".
+QStringView readPart(QStringView typed);
+
 // Whether c may stand in a name.
 constexpr bool isNameChar(char16_t c)
 {

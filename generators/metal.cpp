@@ -384,14 +384,28 @@ MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard)
 {
     MetalOutcome out;
     if (!ScriptName::givesName(request.name)) {
-        out.error = Texts::tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(request.name);
+        out.error = Texts::tr("The name \"%1\" has no Latin letter or digit (a script name is ASCII), so it gives no "
+                              "script name: type a Latin name, such as \"Starfire\".").arg(request.name);
         return out;
     }
-    if (request.like.isEmpty()) {
-        out.text = fiveFamilies(request);
+    if (ScriptName::readPart(request.name) != request.name) {
+        out.error = Texts::tr("The name \"%1\" holds //, which starts a comment: the server would read the name as "
+                              "\"%2\". Type it without //.").arg(request.name, ScriptName::readPart(request.name));
         return out;
     }
-    return likeMaterial(request, shard);
+    out = request.like.isEmpty() ? MetalOutcome{fiveFamilies(request), {}, {}, {}, {}} : likeMaterial(request, shard);
+    if (out.text) {
+        QString longest;
+        for (const ScriptParse::Section &s : ScriptParse::parse(*out.text))
+            for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
+                if (n.name.size() > std::max(longest.size(), ScriptName::maxLength))
+                    longest = n.name;
+        if (!longest.isEmpty())
+            out.tooLongLine = Texts::tr("The script name %1… is %2 characters long, and the server refuses a name of "
+                                        "more than %3: type a shorter name.")
+                                  .arg(longest.left(40)).arg(longest.size()).arg(ScriptName::maxLength);
+    }
+    return out;
 }
 
 QStringList shardMaterials(const ShardIndex &shard)

@@ -47,6 +47,9 @@ struct MetalOutcome
     // empty when none.
     QStringList leftOut;
     QString leftOutLine;
+    // The longest script name of the text when the server would refuse it
+    // as too long: which, and how long. Empty when none is.
+    QString tooLongLine;
 };
 
 // The family words, in the main menu's order: ores, armor, swords, axes, bows.

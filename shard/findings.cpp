@@ -5,6 +5,7 @@
 #include "keyrules.h"
 #include "readrules.h"
 #include "scriptparse.h"
+#include "servernumber.h"
 #include "shardindex.h"
 
 #include <QCoreApplication>
@@ -109,13 +110,6 @@ bool isSkill(QStringView s)
     return whole.toInt() * 10 + (tenths.isEmpty() ? 0 : tenths.toInt()) <= maxSkillTenths;
 }
 
-// Something the server works out as it reads it: <ColorElementalType>,
-// 0455|RAND(COLOR_DYE_HIGH), {0480 049f}.
-bool isExpression(QStringView s)
-{
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return QStringView(u"<>|&()+-*/^~!{},").contains(c); });
-}
-
 // COLOR=match_hair, COLOR=match_shirt: the hue of what the wearer has on.
 bool isMatchedHue(QStringView s)
 {
@@ -154,7 +148,13 @@ public:
         if (!m_target.typedName.isEmpty() && !ScriptName::givesName(m_target.typedName)) {
             const auto [line, column, length] = firstHeader.value_or(std::tuple<int, int, int>{0, 0, 0});
             add(Finding::Kind::Misread, line, column, length,
-                Texts::tr("The name \"%1\" has no letter or digit, so it gives no script name.").arg(m_target.typedName));
+                Texts::tr("The name \"%1\" has no Latin letter or digit (a script name is ASCII), so it gives no "
+                          "script name: type a Latin name, such as \"Starfire\".").arg(m_target.typedName));
+        } else if (ScriptName::readPart(m_target.typedName) != m_target.typedName) {
+            const auto [line, column, length] = firstHeader.value_or(std::tuple<int, int, int>{0, 0, 0});
+            add(Finding::Kind::Misread, line, column, length,
+                Texts::tr("The name \"%1\" holds //, which starts a comment: the server reads the name as \"%2\". "
+                          "Type it without //.").arg(m_target.typedName, ScriptName::readPart(m_target.typedName)));
         }
         index = 0;
         forEach([&](const Section &s) { section(s, index++); });
@@ -449,6 +449,16 @@ private:
             KeyRules::of(*m_target.server).section(s, m_findings);
         // One clash for a section that defines one thing (its header and
         // DEFNAME= lines name the same item); each line of a list counts.
+        QSet<QString> tooLong; // said once a section: its header and DEFNAME= name the same item
+        for (const ScriptParse::Name &n : ScriptParse::definedNames(s)) {
+            if (n.name.size() <= ScriptName::maxLength || s.definesPerLine() || tooLong.contains(n.key))
+                continue;
+            tooLong.insert(n.key);
+            add(Finding::Kind::Misread, n.line, n.column, n.name.size(),
+                Texts::tr("The name %1… is %2 characters long: the server refuses a name of more than %3 "
+                          "(\"too long\") and defines nothing by it; use a shorter name.")
+                    .arg(n.name.left(40)).arg(n.name.size()).arg(ScriptName::maxLength));
+        }
         for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
             if (clash(s, index, n) && !s.definesPerLine())
                 break;
@@ -497,19 +507,24 @@ private:
                         continue;
                     skill(l, *e.amount);
                 }
-            } else if (isKey(l, QLatin1StringView("COLOR")) && words.size() == 1) {
+            } else if (isKey(l, QLatin1StringView("COLOR")) && words.size() <= 1) {
                 // A hue in hex (0455) or decimal (946) is read as a hue, and
                 // an expression (<ColorElementalType>, 0455|RAND(...)) is
-                // the script's own business: only a name is looked up.
+                // the script's own business: only a name is looked up, and
+                // a number the server reads as another hue is said.
+                if (words.isEmpty()) {
+                    // "COLOR=", not a line of a dialog's text that only says "Color"
+                    if (l.valueColumn > l.keyColumn + l.key.size())
+                        add(Finding::Kind::Misread, l.line, l.valueColumn, 0, ServerNumber::hueMisread({}));
+                    continue;
+                }
                 const Part &c = words.first();
                 if (isMatchedHue(c.text))
                     ; // the wearer's hair or shirt colour, read by the server itself
                 else if (looksLikeName(c.text))
                     used(l, c); // a hue's name, such as color_o_gold
-                else if (!isExpression(c.text) && !numberValue(c.text))
-                    add(Finding::Kind::Misread, l.line, l.valueColumn + c.at, c.text.size(),
-                        Texts::tr("The colour %1 is not a number: a hue is written in hex with a leading 0 (0%1 for hex "
-                           "%1) or in decimal.").arg(c.text));
+                else if (const QString misread = ServerNumber::hueMisread(c.text); !misread.isEmpty())
+                    add(Finding::Kind::Misread, l.line, l.valueColumn + c.at, c.text.size(), misread);
             }
             const bool orderKept = isKey(l, QLatin1StringView("DAM")) || isKey(l, QLatin1StringView("ARMOR"))
                 || (regionResource
@@ -553,6 +568,17 @@ QList<Finding> checkScript(const QString &text, const ShardIndex *index, const C
 QList<Finding> checkScriptBytes(const QByteArray &bytes, const ShardIndex *index, const CheckTarget &target)
 {
     const bool utf8 = ScriptParse::isUtf8(bytes);
+    // A file of a usual size is read once and its sections kept for both
+    // passes; a larger one is read twice, a section at a time.
+    constexpr qsizetype readOnceUpTo = 2 << 20;
+    if (bytes.size() <= readOnceUpTo) {
+        QList<ScriptParse::Section> sections;
+        ScriptParse::forEachSection(bytes, utf8, [&sections](Section &&s) { sections.append(std::move(s)); });
+        return Checker(index, target).run([&sections](const std::function<void(const Section &)> &take) {
+            for (const Section &s : sections)
+                take(s);
+        });
+    }
     return Checker(index, target).run([&](const std::function<void(const Section &)> &take) {
         ScriptParse::forEachSection(bytes, utf8, [&take](Section &&s) { take(s); });
     });

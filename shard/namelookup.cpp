@@ -1,7 +1,10 @@
 #include "namelookup.h"
 
 #include "core/scriptname.h"
+#include "folderwalk.h"
 #include "scriptparse.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -298,6 +301,45 @@ QList<Use> uses(const ShardIndex *index, QStringView text, const QString &textFi
         }
     }
     return found;
+}
+
+namespace {
+
+std::optional<QString> fileText(const ShardIndex &index, const QString &file)
+{
+    const FolderWalk::Read read = FolderWalk::readRegular(QFile::encodeName(index.folder() + u'/' + file));
+    if (!read.error.isEmpty())
+        return std::nullopt;
+    return ScriptParse::isUtf8(read.bytes) ? QString::fromUtf8(read.bytes) : QString::fromLatin1(read.bytes);
+}
+
+} // namespace
+
+QHash<int, QString> linesOfFile(const ShardIndex &index, const QString &file, const QList<int> &lines)
+{
+    QHash<int, QString> found;
+    const std::optional<QString> text = fileText(index, file);
+    if (!text)
+        return found;
+    const QList<QStringView> all = linesOf(*text);
+    for (const int l : lines)
+        if (l >= 1 && l <= all.size())
+            found.insert(l, all[l - 1].toString());
+    return found;
+}
+
+QString sectionNameInFile(const ShardIndex &index, const QString &file, int line)
+{
+    const std::optional<QString> text = fileText(index, file);
+    if (!text)
+        return {};
+    const std::optional<Section> s = sectionAround(linesOf(*text), line);
+    if (!s)
+        return {};
+    for (const Line &l : s->lines)
+        if (is(l.key, "NAME"))
+            return l.value;
+    return {};
 }
 
 } // namespace NameLookup

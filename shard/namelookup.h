@@ -7,6 +7,7 @@
 
 #include "shardindex.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -71,5 +72,13 @@ struct Use
 // Every use in the shard (but textFile, which the text replaces) and in the
 // text: the shard's in the order of the paths, then the text's.
 QList<Use> uses(const ShardIndex *index, QStringView text, const QString &textFile, const QString &key);
+
+// The text of lines (1-based) of a shard's file (relative to its scripts
+// folder), read when they are to be shown: UTF-8, else Latin-1; a line the
+// file does not have, or a file that cannot be read, is missing.
+QHash<int, QString> linesOfFile(const ShardIndex &index, const QString &file, const QList<int> &lines);
+// The NAME= of the section holding line of a shard's file; empty when it has
+// none or the file cannot be read.
+QString sectionNameInFile(const ShardIndex &index, const QString &file, int line);
 
 } // namespace NameLookup

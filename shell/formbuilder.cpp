@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -243,12 +244,62 @@ QFont fontOf(const Font &font, const QFont &base)
     return f;
 }
 
+namespace {
+
+// Keeps the controls a form stretches where its edges put them as the
+// window is resized.
+class Stretcher : public QObject
+{
+public:
+    Stretcher(QWidget *window, const Form &form) : QObject(window), m_designed(pixels(form.width), pixels(form.height))
+    {
+        for (const Stretch &s : form.stretches)
+            if (QWidget *w = child(window, s.control))
+                m_controls.append({w, w->geometry(), s.follow});
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            const QSize now = static_cast<QResizeEvent *>(event)->size();
+            const int dx = std::max(0, now.width() - m_designed.width());
+            const int dy = std::max(0, now.height() - m_designed.height());
+            for (const Stretched &c : std::as_const(m_controls)) {
+                QRect r = c.designed;
+                r.translate(c.follow & MoveX ? dx : 0, c.follow & MoveY ? dy : 0);
+                r.setSize(r.size() + QSize(c.follow & GrowX ? dx : 0, c.follow & GrowY ? dy : 0));
+                c.widget->setGeometry(r);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Stretched
+    {
+        QWidget *widget;
+        QRect designed;
+        unsigned follow;
+    };
+    QSize m_designed;
+    QList<Stretched> m_controls;
+};
+
+} // namespace
+
 void buildForm(QWidget *window, const Form &form)
 {
     window->setObjectName(form.name);
     window->setWindowTitle(form.caption);
     window->setWindowIcon(kestrithIcon());
-    window->setFixedSize(pixels(form.width), pixels(form.height));
+    if (form.resizable()) {
+        window->setMinimumSize(pixels(form.width), pixels(form.height));
+        window->resize(pixels(form.width), pixels(form.height));
+    } else {
+        window->setFixedSize(pixels(form.width), pixels(form.height));
+    }
     setColour(window, QPalette::Window, form.background);
     window->setAutoFillBackground(true);
 
@@ -287,6 +338,9 @@ void buildForm(QWidget *window, const Form &form)
         child<QLabel>(window, b.label)->setBuddy(child(window, b.field));
     for (const AccessibleName &n : form.accessibility.names)
         child(window, n.control)->setAccessibleName(n.name);
+
+    if (form.resizable())
+        new Stretcher(window, form);
 
     std::ranges::stable_sort(focusChain, {}, &std::pair<int, QWidget *>::first);
     for (qsizetype i = 1; i < focusChain.size(); ++i)

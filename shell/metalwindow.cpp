@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +53,11 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
         m_shell.chooseServer(Server(servers->itemData(row).toInt()));
     });
 
+    auto *like = control<QComboBox>(u"cboLike"_qs);
+    connect(like, &QComboBox::activated, this, [this, like](int row) {
+        m_likeChosen = row > 0 ? like->itemText(row) : QString();
+    });
+
     auto *folder = control<QLineEdit>(u"txtFolder"_qs);
     folder->setReadOnly(true);
     folder->setPlaceholderText(tr("none"));
@@ -61,6 +67,7 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
         takeServerFromShard();
     });
 
+    control<QPushButton>(u"cmdGenerate"_qs)->setDefault(true); // what Return in a field presses
     connect(control<QPushButton>(u"cmdGenerate"_qs), &QPushButton::clicked, this, &MetalWindow::cmdGenerate_Click);
     connect(control<QPushButton>(u"cmdFolder"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFolder_Click);
     connect(control<QPushButton>(u"cmdFinish"_qs), &QPushButton::clicked, this, &MetalWindow::cmdFinish_Click);
@@ -130,7 +137,7 @@ void MetalWindow::showShard()
 void MetalWindow::fillLike()
 {
     auto *like = control<QComboBox>(u"cboLike"_qs);
-    const QString chosen = like->currentText();
+    const QString chosen = m_likeChosen.isEmpty() ? like->currentText() : m_likeChosen;
     QStringList entries{fiveFamilies()};
     if (const auto index = m_shell.shard().index(); index && !m_shell.shard().folder().isEmpty())
         entries += shardMaterials(*index);
@@ -166,13 +173,25 @@ void MetalWindow::takeServerFromShard()
 void MetalWindow::showNote()
 {
     QStringList lines;
-    for (const QString &line : {m_serverNote, m_leftOut})
+    for (const QString &line : {m_serverNote, m_tooLong, m_leftOut})
         if (!line.isEmpty())
             lines.append(line);
     auto *label = control<QLabel>(u"lblNote"_qs);
     label->setText(lines.join(u'\n'));
     // A long list of items left out may need more lines than the window has.
     label->setToolTip(label->text());
+}
+
+void MetalWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A field passes Return on; a button has its own keys.
+    const QWidget *focus = focusWidget();
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QComboBox *>(focus))) {
+        control<QPushButton>(u"cmdGenerate"_qs)->animateClick();
+        return;
+    }
+    FormWindow::keyPressEvent(event);
 }
 
 void MetalWindow::cmdGenerate_Click()
@@ -185,6 +204,7 @@ void MetalWindow::cmdGenerate_Click()
         return;
     }
     m_leftOut = outcome.leftOutLine;
+    m_tooLong = outcome.tooLongLine;
     showNote();
     // Into the shard's custom/ folder, under the metal's own name.
     const QString folder = m_shell.shard().folder();

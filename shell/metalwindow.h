@@ -36,6 +36,8 @@ public:
 
 protected:
     void closeBox() override { cmdFinish_Click(); }
+    // Return in a field generates, as a form's default button does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void colourTyped(const QString &colour);
@@ -51,4 +53,9 @@ private:
     std::optional<Server> m_takenServer; // while what was said holds
     QString m_serverNote;
     QString m_leftOut; // of the last metal made like a material
+    QString m_tooLong; // of the last metal: a script name the server would refuse as too long
+    // The material last chosen in "Like", kept through a change of shard
+    // folder (whose list is empty until it is read): chosen again once a
+    // shard that has it is read.
+    QString m_likeChosen;
 };

@@ -5,6 +5,8 @@
 
 #include "scriptwindow.h"
 
+#include "scriptnavigation.h"
+
 #include "accessibleleaf.h"
 #include "huesource.h"
 #include "core/server.h"
@@ -143,6 +145,21 @@ void ScriptWindow::showScriptMenu(const QPoint &at)
     auto *reachable = new ReachableMenuStyle;
     reachable->setParent(menu.get());
     menu->setStyle(reachable);
+    // The name where the menu was asked for: where clicked, or the caret.
+    const int position = script->cursorForPosition(at).position();
+    QAction *definition = menu->addAction(tr("Go to &Definition"), this, [this, position] {
+        m_navigation->goToDefinition(position);
+    });
+    definition->setObjectName(u"actGoToDefinition"_qs);
+    definition->setShortcut(QKeySequence(Qt::Key_F12)); // shown; the box's own shortcut takes the key
+    definition->setShortcutContext(Qt::WidgetShortcut);
+    definition->setEnabled(m_navigation->nameAt(position).has_value());
+    QAction *uses = menu->addAction(tr("Find Us&es"), this, [this, position] { m_navigation->showUses(position); });
+    uses->setObjectName(u"actFindUses"_qs);
+    uses->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    uses->setShortcutContext(Qt::WidgetShortcut);
+    uses->setEnabled(definition->isEnabled());
+    menu->addSeparator();
     QAction *open = menu->addAction(tr("Open…"), this, &ScriptWindow::openScript);
     open->setObjectName(u"actOpen"_qs);
     open->setShortcut(QKeySequence::Open); // shown; the window's own shortcut takes the key

@@ -10,8 +10,10 @@
 #include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptnavigation.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -82,6 +84,8 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    HueTips::attach(script, shell.hues());
+    m_navigation = new ScriptNavigation(*this, m_shell, script);
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())
@@ -464,7 +468,7 @@ bool ScriptWindow::saveAndReport(bool offerHook)
         box.setInformativeText(where);
         // A whole metal is made to be hooked in.
         if (offerHook && m_shell.showsGeneratedBy(Window::frmMetal) && canHook())
-            hook = box.addButton(tr("Hook into the shard…"), QMessageBox::ActionRole);
+            hook = box.addButton(tr("&Hook into the shard…"), QMessageBox::ActionRole);
     } else {
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Save failed"));

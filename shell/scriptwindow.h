@@ -13,6 +13,7 @@
 #include <optional>
 
 class FindingMarks;
+class ScriptNavigation;
 class ScriptHighlighter;
 
 // Where generated text ends up: shown, edited by hand if the user likes, and
@@ -93,6 +94,8 @@ public:
 
     // The findings marked on the text; the checker is set from outside.
     FindingMarks &findingMarks() const { return *m_marks; }
+    // Go to definition, back, and the uses of a name.
+    ScriptNavigation &navigation() const { return *m_navigation; }
 
 protected:
     void closeBox() override { cmdClose_Click(); }
@@ -132,6 +135,7 @@ private:
     bool m_hooking = false;
     ScriptHighlighter *m_highlighter;
     FindingMarks *m_marks;
+    ScriptNavigation *m_navigation;
     QTimer m_nameTyped; // the file's name, once typing it pauses
     // The document's raw text as the program last set it, until an edit.
     std::optional<QString> m_setText;

@@ -236,14 +236,27 @@ void TestAccessibility::everyControlNamed()
         QCOMPARE(labels.size(), 1);
         QCOMPARE(labels.first().first->object(), w->control(label->name));
         if (field.kind == Kind::TextBox && w->control(field.name)->accessibleName().isEmpty())
-            QCOMPARE(iface->text(QAccessible::Name), label->text);
+            QCOMPARE(iface->text(QAccessible::Name), Form::withoutAccessKey(label->text));
     }
 
-    // A buddy turns a label's "&" into an access key; none of them has one,
-    // so no label shows an underline it did not have.
-    for (const QLabel *label : w->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
-        if (label->buddy())
-            QVERIFY2(!label->text().contains(u'&'), qPrintable(label->objectName()));
+    // A buddy turns a label's "&" into an access key: the keys of a window's
+    // labels take their fields, each its own and none a button's.
+    QHash<QChar, QString> keys;
+    const auto keyOf = [](const QString &text) {
+        const qsizetype at = text.indexOf(u'&');
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    for (const QAbstractButton *button : w->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+        if (const QChar key = keyOf(button->text()); !key.isNull())
+            keys.insert(key, button->objectName());
+    for (const QLabel *label : w->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        const QChar key = keyOf(label->text());
+        if (key.isNull())
+            continue;
+        QVERIFY2(label->buddy(), qPrintable(label->objectName() + u" has an access key and no field"_qs));
+        QVERIFY2(!keys.contains(key), qPrintable(label->objectName() + u" shares its key with "_qs + keys.value(key)));
+        keys.insert(key, label->objectName());
+    }
 }
 
 void TestAccessibility::namesOfTheirOwn_data()

@@ -151,6 +151,8 @@ private slots:
     void theOreIsMinedAsTheModels_data();
     void theOreIsMinedAsTheModels();
     void aMaterialTheShardHasNot();
+    void aMetalsNameAsTheServerReadsIt_data();
+    void aMetalsNameAsTheServerReadsIt();
     void realProcess();
     void realProcessWithoutItsStreamsOrText();
     void settingsFile_data();
@@ -382,7 +384,13 @@ void TestCli::badInputIsRefused_data()
         << QStringList{"generate", "armor", "Arms", "--set", "swords.txtArm=40"}
         << "--set swords.txtArm: no swords block is written; this command writes armor.";
     QTest::newRow("--name with no letter or digit") << QStringList{"generate", "metal", "--name", " -_- "}
-                                                    << "--name \" -_- \" has no letter or digit";
+                                                    << "--name \" -_- \" has no Latin letter or digit";
+    QTest::newRow("--name in Arabic") << QStringList{"generate", "armor", "Arms", "--name", u"نجم"_qs}
+                                      << "no Latin letter or digit (a script name is ASCII), so it gives no script "
+                                         "name: type a Latin name, such as \"Starfire\".";
+    QTest::newRow("--name with a comment") << QStringList{"generate", "metal", "--name", "Star//Fire"}
+                                           << "--name \"Star//Fire\" holds //, which starts a comment: the server "
+                                              "would read the name as \"Star\". Type it without //.";
     QTest::newRow("--like of one family") << QStringList{"generate", "armor", "Arms", "--like", "Golden"}
                                           << "--like makes a whole metal: give it with \"metal\"";
     QTest::newRow("--like without a shard") << QStringList{"generate", "metal", "--like", "Golden"}
@@ -941,6 +949,42 @@ void TestCli::theOreIsMinedAsTheModels()
     QCOMPARE(lines.mid(0, end).mid(ore.first().startsWith(u'[') ? vein : 0), ore);
 }
 
+// The metal window's and generate's refusals of a name, and the note of a
+// script name too long for the server: "i_<name>_executionner_axe" is the
+// longest, so 109 characters are the most a name may have.
+void TestCli::aMetalsNameAsTheServerReadsIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("tooLong");
+    QTest::newRow("Hebrew") << u"כוכב"_qs
+                            << u"The name \"כוכב\" has no Latin letter or digit (a script name is ASCII), so it "
+                               "gives no script name: type a Latin name, such as \"Starfire\"."_qs
+                            << QString();
+    QTest::newRow("a comment") << u"Star//Fire"_qs
+                               << u"The name \"Star//Fire\" holds //, which starts a comment: the server would read "
+                                  "the name as \"Star\". Type it without //."_qs
+                               << QString();
+    QTest::newRow("109 characters") << QString(109, u'a') << QString() << QString();
+    QTest::newRow("110 characters") << QString(110, u'a') << QString()
+                                    << u"The script name i_"_qs + QString(38, u'a')
+                                           + u"… is 129 characters long, and the server refuses a name of more than "
+                                             "128: type a shorter name."_qs;
+}
+
+void TestCli::aMetalsNameAsTheServerReadsIt()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    QFETCH(QString, tooLong);
+    MetalRequest request;
+    request.name = name;
+    const MetalOutcome made = makeMetal(request, nullptr);
+    QCOMPARE(made.error, error);
+    QCOMPARE(bool(made.text), error.isEmpty());
+    QCOMPARE(made.tooLongLine, tooLong);
+}
+
 void TestCli::aMaterialTheShardHasNot()
 {
     if (!QFileInfo::exists(stockShard + u"/spheretables.scp"_qs))
@@ -1213,7 +1257,7 @@ void TestCli::checkExistingFiles()
     // Without a shard the values are still checked; a file outside the shard is said.
     r = run({"check", "hue.scp"}, work.path(), config.path());
     QCOMPARE(r.status, 1);
-    QVERIFY2(r.out.startsWith("hue.scp:2:7: The colour 77a is not a number"), r.out.constData());
+    QVERIFY2(r.out.startsWith("hue.scp:2:7: The colour 77a is read as 04D"), r.out.constData());
     r = run({"check", "hue.scp", "--scripts", "scripts"}, work.path(), config.path());
     QVERIFY2(r.out.contains("hue.scp: hue.scp is outside the shard's scripts folder"), r.out.constData());
 

@@ -12,6 +12,7 @@
 #include "shell/startup.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,6 +84,8 @@ private slots:
     void serverIsTheScriptWindowsChoice();
     void shardBringsItsMaterialsAndItsServer();
     void shardServerIsNotTakenOverAChoice();
+    void likeKeptThroughAnotherShard();
+    void keyboardFillsAndGenerates();
     void savedIntoTheShardAndOfferedForHooking();
 
 private:
@@ -324,6 +327,71 @@ void TestMetalWindow::shardServerIsNotTakenOverAChoice()
     run.shell.showWindow(Window::frmMetal);
     QCOMPARE(run.shell.server(), Server::Sphere55i);
     QVERIFY(!serverRemembered());
+}
+
+// A material chosen in "Like" stays chosen when the shard folder changes to
+// one that has it too, though the list is the first entry alone while the
+// new shard is read; one that has it not falls back to the five families.
+void TestMetalWindow::likeKeptThroughAnotherShard()
+{
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QTemporaryDir dir;
+    const QString other = dir.filePath(u"scripts"_qs);
+    copyTree(copy.stock, other);
+    const QString bare = dir.filePath(u"bare"_qs);
+    QVERIFY(QDir().mkpath(bare));
+    writeFile(bare + u"/spheretables.scp"_qs, "[RESOURCES]\r\n");
+    TestShell t;
+    t.shell.setScriptsFolder(copy.stock);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmMetal);
+    auto *like = t.control<QComboBox>(Window::frmMetal, "cboLike");
+    QTRY_VERIFY(like->count() > 1);
+    choose(like, u"Golden"_qs);
+
+    t.shell.setScriptsFolder(other);
+    waitForIndex(t);
+    QTRY_VERIFY(like->count() > 1);
+    QCOMPARE(like->currentText(), u"Golden"_qs);
+
+    t.shell.setScriptsFolder(bare);
+    waitForIndex(t);
+    QTRY_COMPARE(like->count(), 1);
+    QCOMPARE(like->currentText(), MetalWindow::fiveFamilies());
+}
+
+// Each field is reached by its label's access key, and Return in any field
+// generates, as a form's default button does; Return on another button does not.
+void TestMetalWindow::keyboardFillsAndGenerates()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmMetal);
+    FormWindow *w = t.shell.window(Window::frmMetal);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const std::pair<Qt::Key, const char *> keys[] = {
+        {Qt::Key_N, "txtName"}, {Qt::Key_C, "txtColor"}, {Qt::Key_O, "txtColor_ore"}, {Qt::Key_I, "txtColor_ingot"},
+        {Qt::Key_L, "cboLike"}, {Qt::Key_S, "cboServer"}, {Qt::Key_F, "txtFolder"}};
+    for (const auto &[key, field] : keys) {
+        QTest::keyClick(w, key, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), t.control(Window::frmMetal, field));
+    }
+    QTest::keyClick(w, Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), t.control(Window::frmMetal, "txtName"));
+    QTest::keyClicks(QApplication::focusWidget(), u"Ember"_qs);
+    t.control<QPushButton>(Window::frmMetal, "cmdFinish")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(!t.shell.isCreated(Window::frmCode) || t.script().isEmpty());
+
+    for (const char *field : {"txtName", "cboLike"}) {
+        t.shell.showWindow(Window::frmMetal);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        t.control(Window::frmMetal, field)->setFocus();
+        t.shell.scriptWindow()->setScriptText({});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY2(t.script().contains(u"[ITEMDEF i_ingot_ember]"_qs), field);
+    }
 }
 
 // With a shard, the metal is named for its custom/ folder, and the box after

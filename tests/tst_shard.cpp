@@ -8,6 +8,7 @@
 #include "cli/generate.h"
 #include "shard/findings.h"
 #include "shard/scriptparse.h"
+#include "shard/servernumber.h"
 #include "shard/shardindex.h"
 #include "shard/shardwatcher.h"
 #include "shardcopy.h"
@@ -91,6 +92,7 @@ private slots:
     void stockResources();
     void scannerAgreesWithScriptParse();
     void sectionsFromBytesAgreeWithParse();
+    void bytesAreCheckedAsTheirText();
     void folderCases_data();
     void folderCases();
     void unreadableFileIsAProblem();
@@ -104,6 +106,8 @@ private slots:
     void unknownNames();
     void misreadValues_data();
     void misreadValues();
+    void huesAsTheServerReadsThem_data();
+    void huesAsTheServerReadsThem();
     void readAsTheServerReads_data();
     void readAsTheServerReads();
     void keysTheServerTakes_data();
@@ -532,11 +536,18 @@ void TestShard::misreadValues_data()
     QTest::addColumn<QString>("marked"); // empty: no finding
     QTest::addColumn<QString>("says");
     QTest::newRow("hex colour") << "COLOR=0077a" << "" << "";
-    QTest::newRow("hex colour, 0x") << "COLOR=0x77A" << "" << "";
+    QTest::newRow("hex colour, 0x") << "COLOR=0x77A" << "0x77A" << "is read as 00: a leading 0 makes it hex";
     QTest::newRow("colour in decimal") << "COLOR=946" << "" << "";
     QTest::newRow("colour expressions") << "COLOR=<ColorElementalType>\r\nCOLOR=08000|RAND(COLOR_DYE_HIGH)" << "" << "";
-    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "not a number";
-    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "not a number";
+    QTest::newRow("colour without its 0") << "COLOR=77a" << "77a" << "is read as 04D";
+    QTest::newRow("colour with a #") << "COLOR= #ff00 " << "#ff00" << "is read as 00";
+    QTest::newRow("negative colour") << "ON=@Create\r\n COLOR=-5" << "-5" << "is read as 0FFFB";
+    QTest::newRow("colour of a name is looked up") << "COLOR=color_o_gold" << "" << "";
+    // The server registers names of up to 128 characters.
+    QTest::newRow("name of 128 characters") << u"DEFNAME=i_"_qs + QString(126, u'a') << "" << "";
+    QTest::newRow("name of 129 characters") << u"DEFNAME=i_"_qs + QString(127, u'a') << u"i_"_qs + QString(127, u'a')
+                                            << u"The name i_"_qs + QString(38, u'a') + u"… is 129 characters long: the "
+                                               "server refuses a name of more than 128"_qs;
     QTest::newRow("skill") << "SKILLMAKE=blacksmithing 90.0" << "" << "";
     QTest::newRow("skill 100.0 and a tool") << "SKILLMAKE=mining 100.0, t_forge" << "" << "";
     QTest::newRow("skills above 100") << "SKILLMAKE=mining 101.5, tailoring 110.0" << "" << "";
@@ -582,6 +593,50 @@ void TestShard::misreadValues()
     QCOMPARE(findings.first().kind, Finding::Kind::Misread);
     QCOMPARE(::marked(text, findings.first()), marked);
     QVERIFY2(findings.first().message.contains(says), qPrintable(findings.first().message));
+}
+
+// A COLOR= value as the server's expression reader takes it, then kept in
+// 16 bits: what it reads, and advice the server itself reads as written.
+void TestShard::huesAsTheServerReadsThem_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("readAs"); // empty: read as written
+    QTest::addColumn<QString>("advice");
+    const QString range = u"a hue from 0 to 0FFFF in hex with its leading 0, such as 0455"_qs;
+    for (const char *asWritten : {"0455", "0", "00", "946", "0FFFF", "65535", "0000000455", "<ColorElementalType>",
+                                  "{0480 049f}", "08000|RAND(COLOR_DYE_HIGH)"})
+        QTest::newRow(asWritten) << QString::fromLatin1(asWritten) << QString() << QString();
+    QTest::newRow("empty") << QString() << u"00"_qs << range;
+    QTest::newRow("0x") << u"0x455"_qs << u"00"_qs << u"0455"_qs;
+    QTest::newRow("0x beyond a hue") << u"0x10000"_qs << u"00"_qs << range;
+    QTest::newRow("over 0FFFF") << u"010000"_qs << u"00"_qs << range;
+    QTest::newRow("nine hex digits") << u"0123456789"_qs << u"06789"_qs << range;
+    QTest::newRow("negative") << u"-5"_qs << u"0FFFB"_qs << range;
+    QTest::newRow("decimal over 65535") << u"99999"_qs << u"0869F"_qs << range;
+    QTest::newRow("a #") << u"#ff00"_qs << u"00"_qs << u"0ff00"_qs;
+    QTest::newRow("a # beyond a hue") << u"#ff0000"_qs << u"00"_qs << range;
+    QTest::newRow("20 decimal digits") << u"12345678901234567890"_qs << u"0FFFF"_qs << range;
+    QTest::newRow("17 hex digits") << u"012345678901234567"_qs << u"0FFFF"_qs << range;
+    QTest::newRow("hex letters without the 0") << u"77a"_qs << u"04D"_qs << u"077a"_qs;
+    QTest::newRow("a point") << u"94.6"_qs << u"03B2"_qs << range;
+}
+
+void TestShard::huesAsTheServerReadsThem()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, readAs);
+    QFETCH(QString, advice);
+    const QString message = ServerNumber::hueMisread(value);
+    if (readAs.isEmpty()) {
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(message.contains(u" is read as "_qs + readAs + u": "_qs), qPrintable(message));
+    QVERIFY2(message.endsWith(u"; write "_qs + advice + u'.'), qPrintable(message));
+    QCOMPARE(ServerNumber::hueMisread(advice.section(u' ', -1)), QString());
+    // The same through the findings, where an empty value has its own finding.
+    const QList<Finding> findings = checkScript(u"[ITEMDEF i_x]\r\nON=@Create\r\nCOLOR="_qs + value, nullptr, {});
+    QCOMPARE(messages(findings), QStringList{message});
 }
 
 void TestShard::readAsTheServerReads_data()
@@ -761,7 +816,13 @@ void TestShard::shardNotes()
     QVERIFY(outside.at(0).message.contains(u"outside the shard's scripts folder"));
     QCOMPARE(outside.at(1).kind, Finding::Kind::Misread);
     QCOMPARE(marked(text, outside.at(1)), u"i__arms"_qs);
-    QVERIFY(outside.at(1).message.contains(u"\"--\" has no letter or digit"));
+    QVERIFY(outside.at(1).message.contains(u"\"--\" has no Latin letter or digit"));
+    // A typed name holding a comment, the header marked.
+    const QList<Finding> comment = checkScript(u"[ITEMDEF i_star_fire_arms]\r\nNAME=Star//Fire Arms"_qs, nullptr,
+                                               {{}, u"Star//Fire"_qs});
+    QCOMPARE(messages(comment), QStringList{u"The name \"Star//Fire\" holds //, which starts a comment: the server "
+                                            "reads the name as \"Star\". Type it without //."_qs});
+    QCOMPARE(comment.first().line, 1);
 }
 
 void TestShard::watcherReadsOffThreadAndFollowsChanges()
@@ -828,7 +889,7 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     const CommandOutcome outcome = runCheck(request);
     const QStringList lines = QString::fromLocal8Bit(outcome.out).split(u'\n', Qt::SkipEmptyParts);
     QStringList spawners, left, rest;
-    // What is wrong in the pack though the server says nothing (see the README).
+    // What is wrong in the pack though the server says nothing (see docs/manual.md).
     const QStringList trueFaults{u"26.3.2"_qs, u"The skill 76 is read as 7.6"_qs, u"The skill 82 is read as 8.2"_qs,
                                  u"The skill 18 is read as 1.8"_qs, u"`044`"_qs, u"`05f`"_qs, u"`f_File_Check`"_qs,
                                  u"`f_convertToMultiCoordinate`"_qs, u"`deco_magincia_trammel`"_qs};
@@ -1187,7 +1248,8 @@ void TestShard::sectionsFromBytesAgreeWithParse()
         QStringList lines;
         for (const ScriptParse::Line &l : s.lines)
             lines.append(QString::number(l.line) + u' ' + l.key + u'=' + l.value);
-        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine)}
+        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine),
+                           QString::number(s.column) + (s.indented ? u" indented"_qs : QString())}
                + lines;
     };
     for (const QByteArray &bytes : std::as_const(texts)) {
@@ -1197,6 +1259,27 @@ void TestShard::sectionsFromBytesAgreeWithParse()
             whole.append(described(s));
         ScriptParse::forEachSection(bytes, utf8, [&](ScriptParse::Section &&s) { pieces.append(described(s)); });
         QCOMPARE(pieces, whole);
+    }
+}
+
+void TestShard::bytesAreCheckedAsTheirText()
+{
+    // A file's bytes give the findings of its text, whether it is small
+    // enough to be read once or read twice a section at a time.
+    const QByteArray findings = "[COMMENT c]\r\n  [ITEMDEF i_big_0]\r\n[ITEMDEF i_odd]\r\nARMOUR=1\r\n"
+                                "ON=@Create\r\n  COLOR=77a\r\n  LOCAL.R=<EVAL (<LOCAL.A>> - 2)>\r\n";
+    for (const qsizetype size : {qsizetype(0), qsizetype(3) << 20}) {
+        QByteArray bytes = findings;
+        for (int i = 0; bytes.size() < size; ++i)
+            bytes += "[ITEMDEF i_big_" + QByteArray::number(i) + "]\r\nNAME=big\r\n";
+        CheckTarget target;
+        target.server = Server::SourceX;
+        const QList<Finding> fromBytes = checkScriptBytes(bytes, stockIndex().get(), target);
+        const QList<Finding> fromText = checkScript(QString::fromLatin1(bytes), stockIndex().get(), target);
+        QCOMPARE(messages(fromBytes), messages(fromText));
+        // The header, the key, the colour and the expression; the large one
+        // also defines i_big_0 again.
+        QVERIFY2(fromBytes.size() == (size ? 5 : 4), qPrintable(messages(fromBytes).join(u'\n')));
     }
 }
 

@@ -108,6 +108,8 @@ private slots:
     void listsHoldTheirEntries();
     void fieldsStaySingleLine();
     void iconIsSixteenColours();
+    void resizableWindowsGrowTheirText_data();
+    void resizableWindowsGrowTheirText();
 };
 
 void TestWindows::initTestCase()
@@ -141,7 +143,11 @@ void TestWindows::everyControlAsDesigned()
     QCOMPARE(w->objectName(), form.name);
     QCOMPARE(w->windowTitle(), form.caption);
     QCOMPARE(w->minimumSize(), QSize(pixels(form.width), pixels(form.height)));
-    QCOMPARE(w->maximumSize(), w->minimumSize());
+    QCOMPARE(w->size(), w->minimumSize());
+    if (!form.resizable())
+        QCOMPARE(w->maximumSize(), w->minimumSize());
+    else
+        QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     QCOMPARE(w->palette().color(QPalette::Window), colourOf(form.background));
     QVERIFY(w->autoFillBackground());
     QVERIFY(!w->windowIcon().isNull());
@@ -325,6 +331,64 @@ void TestWindows::iconIsSixteenColours()
     const QList<QSize> sizes = kestrithIcon().availableSizes();
     QVERIFY(sizes.contains(QSize(16, 16)));
     QVERIFY(sizes.contains(QSize(32, 32)));
+}
+
+void TestWindows::resizableWindowsGrowTheirText_data()
+{
+    QTest::addColumn<Window>("window");
+    QTest::addColumn<QString>("grows"); // the control that takes the room
+    QTest::newRow("frmCode") << Window::frmCode << u"txtScript"_qs;
+    QTest::newRow("frmMetal") << Window::frmMetal << u"lblNote"_qs;
+}
+
+// Made larger, or maximised, a resizable window gives the room to its text;
+// the controls on its right and bottom stay beside those edges, and no two
+// controls come to overlap that did not at the designed size.
+void TestWindows::resizableWindowsGrowTheirText()
+{
+    QFETCH(Window, window);
+    QFETCH(QString, grows);
+    TestShell t;
+    const Form &form = formOf(window);
+    QVERIFY(form.resizable());
+    t.shell.showWindow(window);
+    FormWindow *w = t.shell.window(window);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QHash<QString, QRect> designed;
+    for (const Control &c : form.controls)
+        designed.insert(c.name, w->control(c.name)->geometry());
+    const QSize designedSize = w->size();
+
+    for (const bool maximised : {false, true}) {
+        if (maximised)
+            w->showMaximized();
+        else
+            w->resize(designedSize + QSize(300, 200));
+        QTRY_VERIFY(w->width() > designedSize.width() && w->height() > designedSize.height());
+        const QSize more = w->size() - designedSize;
+        const QRect text = w->control(grows)->geometry();
+        QCOMPARE(text.size(), designed.value(grows).size() + more);
+        for (const Control &c : form.controls) {
+            const QRect now = w->control(c.name)->geometry();
+            const QRect was = designed.value(c.name);
+            const QString where = c.name;
+            // On the right half, a control keeps to the right edge.
+            if (was.left() > designedSize.width() / 2)
+                QVERIFY2(designedSize.width() - was.right() == w->width() - now.right(), qPrintable(where));
+            else
+                QVERIFY2(now.left() == was.left(), qPrintable(where));
+            // Below the growing text, a control keeps to the bottom.
+            if (was.top() > designed.value(grows).bottom())
+                QVERIFY2(designedSize.height() - was.bottom() == w->height() - now.bottom(), qPrintable(where));
+            else
+                QVERIFY2(now.top() == was.top(), qPrintable(where));
+            QVERIFY2(now.width() >= was.width() && now.height() >= was.height(), qPrintable(where));
+            for (const Control &other : form.controls)
+                if (&other != &c && !was.intersects(designed.value(other.name)))
+                    QVERIFY2(!now.intersects(w->control(other.name)->geometry()),
+                             qPrintable(where + u" covers "_qs + other.name));
+        }
+    }
 }
 
 QTEST_MAIN(TestWindows)

@@ -272,7 +272,13 @@ void ScriptWindow::hookIntoShard()
                 return;
             }
             if (!*plan) {
-                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"), *error);
+                // It names files: kept whole on their lines.
+                PathBox box(window);
+                box.setIcon(QMessageBox::Warning);
+                box.setWindowTitle(HookDialog::tr("Hook into the shard"));
+                box.setText(*error);
+                box.setStandardButtons(QMessageBox::Ok);
+                box.exec();
                 return;
             }
             HookDialog dialog(std::move(**plan), window);
@@ -328,10 +334,12 @@ bool ScriptWindow::openFile(const QString &fileName)
 {
     const OpenedScript opened = ::openScript(fileName);
     if (!opened.text) {
-        QMessageBox box(this);
+        PathBox box(this);
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Open failed"));
-        box.setText(opened.message);
+        const QString quoted = u'"' + QDir::toNativeSeparators(fileName) + u'"';
+        box.setText(QString(opened.message)
+                        .replace(quoted, u'"' + shownPath(QDir::toNativeSeparators(fileName), box) + u'"'));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return false;

@@ -345,6 +345,9 @@ int main(int argc, char *argv[])
         const Pairs shard = pairedLines(argv[6], {count.c_str(), argv[7]}).first();
         figures.append({"index_scripts_vs_read", shard.ratio(), 2.0, ms(median(shard.a) / 1e6), ms(median(shard.b) / 1e6)});
         times.append({"index_scripts_ms", median(shard.a) / 1e6});
+        const Pairs check = pairedLines(argv[6], {"check", count.c_str(), argv[7]}).first();
+        figures.append({"check_stock_pack_vs_index", check.ratio(), 10.0, ms(median(check.a) / 1e6),
+                        ms(median(check.b) / 1e6)});
     }
 
     std::printf("%-34s %16s %16s %8s %8s\n", "figure", "kestrith", "floor", "ratio", "goal");

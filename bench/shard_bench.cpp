@@ -15,7 +15,13 @@
 //                              hooking it in (the plan, as the dialog makes
 //                              it), against the file's size. Prints
 //                              "PEAK_BYTES FILE_BYTES".
+//   bench_shard check PAIRS FOLDER
+//                              `kestrith check FOLDER --scripts FOLDER` (its
+//                              own read of the shard included), against
+//                              ShardIndex::read of FOLDER. One line "A_NS B_NS"
+//                              per pair, A being the check.
 
+#include "cli/check.h"
 #include "shard/hook.h"
 #include "shard/shardindex.h"
 #include "shard/shardwatcher.h"
@@ -171,10 +177,34 @@ int hook(char *argv[])
     return 0;
 }
 
+int check(char *argv[])
+{
+    const int pairs = std::max(1, std::atoi(argv[2]));
+    const QString folder = QString::fromLocal8Bit(argv[3]);
+    const auto checkOnce = [&folder] {
+        QElapsedTimer t;
+        t.start();
+        const CommandOutcome outcome = runCheck({{folder}, folder});
+        sink = sink + outcome.out.size();
+        return t.nsecsElapsed();
+    };
+    std::fprintf(stderr, "bench_shard check: %lld bytes of findings\n",
+                 static_cast<long long>(runCheck({{folder}, folder}).out.size()));
+    indexOnce(folder);
+    for (int i = 0; i < pairs; ++i) {
+        const long long a = checkOnce();
+        const long long b = indexOnce(folder);
+        std::printf("%lld %lld\n", a, b);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (argc == 4 && std::strcmp(argv[1], "check") == 0)
+        return check(argv);
     if (argc == 4 && std::strcmp(argv[1], "idle") == 0)
         return idle(argc, argv);
     if (argc == 4 && std::strcmp(argv[1], "hook") == 0)

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -129,31 +131,34 @@ CommandOutcome runCheck(const CheckRequest &request)
     if (!server && serverRemembered())
         server = rememberedServer();
 
-    QStringList lines;
-    QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
-    QSet<QString> checked;   // real paths: a file named twice, or reached two ways, is checked once
-    // path as the findings take it; native as the file system spells it.
+    // What is said, in order: a line, or the findings of a file checked
+    // later on the pool (job).
+    struct Said
+    {
+        QString line;
+        int job = -1;
+    };
+    struct Job
+    {
+        QString path; // as the findings take it
+        QByteArray native; // as the file system spells it
+        QString shown;
+        bool asLoaded;
+        QString error; // why it could not be read
+        QList<Finding> findings;
+    };
+    QList<Said> said;
+    QList<Job> jobs;
+    QSet<QString> checked; // real paths: a file named twice, or reached two ways, is checked once
     const auto checkFile = [&](const QString &path, const QByteArray &native, const QString &shown, bool asLoaded) {
         if (const QString real = FolderWalk::realPath(path); checked.contains(real))
             return;
         else
             checked.insert(real);
-        FolderWalk::Read read = FolderWalk::readRegular(native);
-        if (!read.error.isEmpty()) {
-            lines.append(FieldText::shown(shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(read.error)));
-            return;
-        }
-        QList<Finding> findings = checkScriptBytes(read.bytes, shard.index.get(), {path, {}, asLoaded, server});
-        findings += hookedInPart(path, read.bytes, shard.index.get());
-        for (const Finding &finding : std::as_const(findings)) {
-            if (finding.kind == Finding::Kind::Note) {
-                if (notesSaid.contains(finding.message))
-                    continue;
-                notesSaid.insert(finding.message);
-            }
-            lines.append(findingLine(finding, shown));
-        }
+        said.append({{}, int(jobs.size())});
+        jobs.append({path, native, shown, asLoaded, {}, {}});
     };
+    const auto sayLine = [&said](const QString &line) { said.append({line, -1}); };
     for (const QString &file : request.files) {
         if (!QFileInfo(file).isDir()) {
             checkFile(file, QFile::encodeName(file), QDir::toNativeSeparators(file), false);
@@ -166,15 +171,63 @@ CommandOutcome runCheck(const CheckRequest &request)
         // it leaves out is said to be left out, and no more.
         const bool wholeShard = shard.index && FolderWalk::realPath(file) == shard.index->folder();
         for (const FolderWalk::Problem &p : inside.problems)
-            lines.append(FieldText::shown(QDir::toNativeSeparators(base + p.file) + u": "_qs
-                                          + Texts::tr("cannot be read: %1.").arg(p.reason)));
+            sayLine(FieldText::shown(QDir::toNativeSeparators(base + p.file) + u": "_qs
+                                     + Texts::tr("cannot be read: %1.").arg(p.reason)));
         if (!inside.error.isEmpty())
-            lines.append(FieldText::shown(inside.error));
+            sayLine(FieldText::shown(inside.error));
         else if (inside.files.isEmpty() && inside.problems.isEmpty())
-            lines.append(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
-                                          + Texts::tr("the folder holds no .scp file to check.")));
+            sayLine(FieldText::shown(QDir::toNativeSeparators(file) + u": "_qs
+                                     + Texts::tr("the folder holds no .scp file to check.")));
         for (const FolderWalk::File &f : inside.files)
             checkFile(base + f.path, QFile::encodeName(base) + f.native, QDir::toNativeSeparators(base + f.path), wholeShard);
+    }
+
+    // The files on as many threads as the index reads a shard with, each
+    // taking the next file when done with one; the index is only read.
+    {
+        QThreadPool pool;
+        const int threads = std::clamp(int(jobs.size() / 16), 1, std::max(1, QThread::idealThreadCount()));
+        QAtomicInt next = 0;
+        Job *jobData = jobs.data();
+        const qsizetype count = jobs.size();
+        const auto work = [&] {
+            FolderWalk::Read read;
+            for (int i; (i = next.fetchAndAddRelaxed(1)) < count;) {
+                Job &job = jobData[i];
+                FolderWalk::readRegular(job.native, read);
+                if (!read.error.isEmpty())
+                    job.error = read.error;
+                else
+                    job.findings = checkScriptBytes(read.bytes, shard.index.get(), {job.path, {}, job.asLoaded, server})
+                        + hookedInPart(job.path, read.bytes, shard.index.get());
+            }
+        };
+        for (int t = 1; t < threads; ++t)
+            pool.start(work);
+        work();
+        pool.waitForDone();
+    }
+
+    QStringList lines;
+    QSet<QString> notesSaid; // the shard's own notes are the same for every file: said once
+    for (const Said &s : std::as_const(said)) {
+        if (s.job < 0) {
+            lines.append(s.line);
+            continue;
+        }
+        const Job &job = jobs[s.job];
+        if (!job.error.isEmpty()) {
+            lines.append(FieldText::shown(job.shown + u": "_qs + Texts::tr("cannot be read: %1.").arg(job.error)));
+            continue;
+        }
+        for (const Finding &finding : job.findings) {
+            if (finding.kind == Finding::Kind::Note) {
+                if (notesSaid.contains(finding.message))
+                    continue;
+                notesSaid.insert(finding.message);
+            }
+            lines.append(findingLine(finding, job.shown));
+        }
     }
     QString out;
     for (const QString &line : std::as_const(lines))

@@ -551,6 +551,17 @@ QList<Finding> checkScript(const QString &text, const ShardIndex *index, const C
 QList<Finding> checkScriptBytes(const QByteArray &bytes, const ShardIndex *index, const CheckTarget &target)
 {
     const bool utf8 = ScriptParse::isUtf8(bytes);
+    // A file of a usual size is read once and its sections kept for both
+    // passes; a larger one is read twice, a section at a time.
+    constexpr qsizetype readOnceUpTo = 2 << 20;
+    if (bytes.size() <= readOnceUpTo) {
+        QList<ScriptParse::Section> sections;
+        ScriptParse::forEachSection(bytes, utf8, [&sections](Section &&s) { sections.append(std::move(s)); });
+        return Checker(index, target).run([&sections](const std::function<void(const Section &)> &take) {
+            for (const Section &s : sections)
+                take(s);
+        });
+    }
     return Checker(index, target).run([&](const std::function<void(const Section &)> &take) {
         ScriptParse::forEachSection(bytes, utf8, [&take](Section &&s) { take(s); });
     });

@@ -55,7 +55,8 @@ struct CheckTarget
 // misread are found, and the name (typedName).
 QList<Finding> checkScript(const QString &text, const ShardIndex *index, const CheckTarget &target);
 // The same for a file's bytes (UTF-8, or Latin-1 when they are not), read a
-// section at a time: a large file costs its bytes and what it defines.
+// section at a time: a large file (over 2 MB) costs its bytes and what it
+// defines, a smaller one is read once.
 QList<Finding> checkScriptBytes(const QByteArray &bytes, const ShardIndex *index, const CheckTarget &target);
 
 // The finding as one line that a user and an editor both read, in the form

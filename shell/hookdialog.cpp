@@ -20,6 +20,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -332,6 +333,8 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, c.ticked ? Qt::Checked : Qt::Unchecked);
     }
+    // A path cut short keeps its file's name: its middle goes.
+    m_changes->setTextElideMode(Qt::ElideMiddle);
     m_changes->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     m_changes->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_changes->setVisible(!m_plan.changes.isEmpty());
@@ -419,6 +422,18 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
         m_changes->setCurrentItem(m_changes->topLevelItem(0));
     updateApply();
     resize(760, 560);
+    // Centred on the window it is about, each time it opens, rather than
+    // wherever the window manager would put a second one.
+    if (parent) {
+        QRect at(QPoint(), size());
+        at.moveCenter(parent->window()->frameGeometry().center());
+        if (const QScreen *screen = parent->screen()) {
+            const QRect room = screen->availableGeometry();
+            at.moveLeft(std::clamp(at.left(), room.left(), std::max(room.left(), room.right() + 1 - at.width())));
+            at.moveTop(std::clamp(at.top(), room.top(), std::max(room.top(), room.bottom() + 1 - at.height())));
+        }
+        move(at.topLeft());
+    }
 }
 
 void HookDialog::keyPressEvent(QKeyEvent *event)

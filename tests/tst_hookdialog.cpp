@@ -153,6 +153,27 @@ private slots:
         QCOMPARE(ticked, QStringList{legacyMenus});
     }
 
+    // Each dialog opens centred on its window, the second as the first; the
+    // File column cuts a long path in its middle, keeping the file's name.
+    void centredOnItsWindow()
+    {
+        const QString fire = m_copy.with(metalText(u"Fire"_qs));
+        QWidget window;
+        // Off the screen's centre, where the dialog still fits once centred on it.
+        QRect place(0, 0, 500, 400);
+        place.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center() + QPoint(12, 9));
+        window.setGeometry(place);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int time = 0; time < 2; ++time) {
+            HookDialog dialog(m_copy.plan({fire}), &window);
+            open(dialog);
+            const QPoint off = dialog.frameGeometry().center() - window.frameGeometry().center();
+            QVERIFY2(off.manhattanLength() <= 40, qPrintable(u"%1, %2"_qs.arg(off.x()).arg(off.y())));
+            QCOMPARE(child<QTreeWidget>(dialog, "lstChanges")->textElideMode(), Qt::ElideMiddle);
+        }
+    }
+
     void rowsAndPreview()
     {
         const QString fire = m_copy.with(metalText(u"Fire"_qs));

@@ -92,6 +92,7 @@ private slots:
     void stockResources();
     void scannerAgreesWithScriptParse();
     void sectionsFromBytesAgreeWithParse();
+    void bytesAreCheckedAsTheirText();
     void folderCases_data();
     void folderCases();
     void unreadableFileIsAProblem();
@@ -1233,7 +1234,8 @@ void TestShard::sectionsFromBytesAgreeWithParse()
         QStringList lines;
         for (const ScriptParse::Line &l : s.lines)
             lines.append(QString::number(l.line) + u' ' + l.key + u'=' + l.value);
-        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine)}
+        return QStringList{s.kind, s.name, s.args.join(u' '), QString::number(s.line), QString::number(s.lastLine),
+                           QString::number(s.column) + (s.indented ? u" indented"_qs : QString())}
                + lines;
     };
     for (const QByteArray &bytes : std::as_const(texts)) {
@@ -1243,6 +1245,27 @@ void TestShard::sectionsFromBytesAgreeWithParse()
             whole.append(described(s));
         ScriptParse::forEachSection(bytes, utf8, [&](ScriptParse::Section &&s) { pieces.append(described(s)); });
         QCOMPARE(pieces, whole);
+    }
+}
+
+void TestShard::bytesAreCheckedAsTheirText()
+{
+    // A file's bytes give the findings of its text, whether it is small
+    // enough to be read once or read twice a section at a time.
+    const QByteArray findings = "[COMMENT c]\r\n  [ITEMDEF i_big_0]\r\n[ITEMDEF i_odd]\r\nARMOUR=1\r\n"
+                                "ON=@Create\r\n  COLOR=77a\r\n  LOCAL.R=<EVAL (<LOCAL.A>> - 2)>\r\n";
+    for (const qsizetype size : {qsizetype(0), qsizetype(3) << 20}) {
+        QByteArray bytes = findings;
+        for (int i = 0; bytes.size() < size; ++i)
+            bytes += "[ITEMDEF i_big_" + QByteArray::number(i) + "]\r\nNAME=big\r\n";
+        CheckTarget target;
+        target.server = Server::SourceX;
+        const QList<Finding> fromBytes = checkScriptBytes(bytes, stockIndex().get(), target);
+        const QList<Finding> fromText = checkScript(QString::fromLatin1(bytes), stockIndex().get(), target);
+        QCOMPARE(messages(fromBytes), messages(fromText));
+        // The header, the key, the colour and the expression; the large one
+        // also defines i_big_0 again.
+        QVERIFY2(fromBytes.size() == (size ? 5 : 4), qPrintable(messages(fromBytes).join(u'\n')));
     }
 }
 

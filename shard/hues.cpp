@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -141,7 +142,7 @@ std::optional<int> parse(QStringView value)
 
 QString written(int hue)
 {
-    return u'0' + QString::number(hue, 16);
+    return hue == 0 ? u"0"_qs : u'0' + QString::number(hue, 16);
 }
 
 QString rgbText(quint32 rgb)
@@ -153,6 +154,16 @@ quint32 widened(quint16 colour)
 {
     const auto wide = [](unsigned five) { return (five & 0x1f) * 255 / 31; };
     return wide(colour >> 10) << 16 | wide(colour >> 5) << 8 | wide(colour);
+}
+
+std::optional<Span> colourValue(QStringView line)
+{
+    static const QRegularExpression key(u"^\\s*COLOR(?:\\s*=\\s*|\\s+)([^\\s/]+)"_qs,
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(line.toString());
+    if (!m.hasMatch())
+        return std::nullopt;
+    return Span{int(m.capturedStart(1)), int(m.capturedEnd(1))};
 }
 
 } // namespace Hues

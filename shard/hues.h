@@ -80,4 +80,14 @@ QString rgbText(quint32 rgb);
 // One colour of the file, 1-5-5-5 with its top bit ignored, as 0xRRGGBB.
 quint32 widened(quint16 colour);
 
+// Where a script line's COLOR= value is (COLOR=0455, color = color_o_gold,
+// COLOR 0455): its first word, before any comment, as columns [start,
+// end) of the line; nothing when the line sets no colour.
+struct Span
+{
+    int start = 0;
+    int end = 0;
+};
+std::optional<Span> colourValue(QStringView line);
+
 } // namespace Hues

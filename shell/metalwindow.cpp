@@ -3,6 +3,7 @@
 #include "core/forms.h"
 #include "core/scriptname.h"
 #include "editorwindow.h"
+#include "pathbox.h"
 #include "hueswatch.h"
 #include "scriptwindow.h"
 #include "shard/scriptsserver.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -52,6 +54,12 @@ MetalWindow::MetalWindow(Shell &shell) : FormWindow(Design::metalWindowForm()), 
     connect(servers, &QComboBox::activated, this, [this, servers](int row) {
         m_shell.chooseServer(Server(servers->itemData(row).toInt()));
     });
+
+    // The note can be selected and copied (its menu's Copy), and stays out
+    // of the keys' way.
+    auto *note = control<QLabel>(u"lblNote"_qs);
+    note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    note->setFocusPolicy(Qt::NoFocus);
 
     auto *like = control<QComboBox>(u"cboLike"_qs);
     connect(like, &QComboBox::activated, this, [this, like](int row) {
@@ -178,8 +186,17 @@ void MetalWindow::showNote()
             lines.append(line);
     auto *label = control<QLabel>(u"lblNote"_qs);
     label->setText(lines.join(u'\n'));
-    // A long list of items left out may need more lines than the window has.
     label->setToolTip(label->text());
+    // A long list of items left out needs more lines than the design gives:
+    // the window grows to show all of it, as far as the screen allows, the
+    // buttons keeping below the note.
+    const int needed = label->heightForWidth(label->width());
+    if (needed > label->height()) {
+        int most = QWIDGETSIZE_MAX;
+        if (const QScreen *s = screen())
+            most = s->availableGeometry().height() - (frameGeometry().height() - height());
+        resize(width(), std::min(height() + needed - label->height(), most));
+    }
 }
 
 void MetalWindow::keyPressEvent(QKeyEvent *event)
@@ -196,10 +213,15 @@ void MetalWindow::keyPressEvent(QKeyEvent *event)
 
 void MetalWindow::cmdGenerate_Click()
 {
-    m_shell.showWindow(Window::frmCode);
+    // Beside, not over, the fields it is made from.
+    m_shell.showWindowBeside(Window::frmCode, Window::frmMetal);
     const MetalOutcome outcome = script(m_shell.server());
     if (!outcome.text) {
-        QMessageBox box(QMessageBox::Warning, tr("No metal"), outcome.error, QMessageBox::Ok, this);
+        PathBox box(this); // the reason may name a file
+        box.setIcon(QMessageBox::Warning);
+        box.setWindowTitle(tr("No metal"));
+        box.setText(outcome.error);
+        box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return;
     }

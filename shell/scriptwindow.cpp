@@ -10,8 +10,10 @@
 #include "pathbox.h"
 #include "shardprompts.h"
 #include "findingmarks.h"
+#include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptcompletion.h"
 #include "scriptnavigation.h"
 
 #include <QDir>
@@ -83,7 +85,9 @@ ScriptWindow::ScriptWindow(Shell &shell)
     });
     m_highlighter = new ScriptHighlighter(script);
     m_marks = new FindingMarks(script);
+    HueTips::attach(script, shell.hues());
     m_navigation = new ScriptNavigation(*this, m_shell, script);
+    m_completion = new ScriptCompletion(script, [this] { return m_shell.shard().index(); });
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())
@@ -270,7 +274,13 @@ void ScriptWindow::hookIntoShard()
                 return;
             }
             if (!*plan) {
-                QMessageBox::warning(window, HookDialog::tr("Hook into the shard"), *error);
+                // It names files: kept whole on their lines.
+                PathBox box(window);
+                box.setIcon(QMessageBox::Warning);
+                box.setWindowTitle(HookDialog::tr("Hook into the shard"));
+                box.setText(*error);
+                box.setStandardButtons(QMessageBox::Ok);
+                box.exec();
                 return;
             }
             HookDialog dialog(std::move(**plan), window);
@@ -326,10 +336,12 @@ bool ScriptWindow::openFile(const QString &fileName)
 {
     const OpenedScript opened = ::openScript(fileName);
     if (!opened.text) {
-        QMessageBox box(this);
+        PathBox box(this);
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Open failed"));
-        box.setText(opened.message);
+        const QString quoted = u'"' + QDir::toNativeSeparators(fileName) + u'"';
+        box.setText(QString(opened.message)
+                        .replace(quoted, u'"' + shownPath(QDir::toNativeSeparators(fileName), box) + u'"'));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return false;

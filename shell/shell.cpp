@@ -7,6 +7,7 @@
 #include "generators/editors.h"
 #include "mainmenu.h"
 #include "metalwindow.h"
+#include "placement.h"
 #include "scriptwindow.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,27 @@ void Shell::showWindow(Window which)
     // has it already need not ask.
     if (!w->isActiveWindow())
         w->activateWindow();
+}
+
+void Shell::showWindowBeside(Window which, Window other)
+{
+    FormWindow *w = window(which);
+    bool &placed = m_placed.at(static_cast<std::size_t>(which));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!w->isVisible() && screen && isCreated(other) && window(other)->isVisible()) {
+        const QWidget *o = window(other);
+        // A window not yet shown has no frame: take the other's edges.
+        const QSize frame = w->size() + (o->frameGeometry().size() - o->size());
+        QRect opens(w->pos(), frame);
+        if (!placed && w->form().placement == Design::Placement::Centred)
+            opens.moveCenter(screen->availableGeometry().center());
+        if (opens.intersects(o->frameGeometry()))
+            if (const std::optional<QPoint> at = besidePosition(o->frameGeometry(), frame, screen->availableGeometry())) {
+                w->move(*at);
+                placed = true;
+            }
+    }
+    showWindow(which);
 }
 
 void Shell::hideWindow(Window which)

@@ -38,6 +38,9 @@ public:
     bool isCreated(Window which) const;
 
     void showWindow(Window which);
+    // Shows which as showWindow does, but beside other rather than over it
+    // when it is not shown yet and would cover other where it would open.
+    void showWindowBeside(Window which, Window other);
     void hideWindow(Window which);
     void endProgram();
 

@@ -8,6 +8,9 @@
 #include "shell/formwindow.h"
 #include "shell/huepicker.h"
 #include "shell/huesource.h"
+#include "shell/huetips.h"
+#include "shell/pointeranswers.h"
+#include "shell/scriptwindow.h"
 #include "shell/hueswatch.h"
 #include "shell/shell.h"
 #include "shard/shardwatcher.h"
@@ -20,7 +23,11 @@
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace {
 
@@ -102,6 +109,10 @@ private slots:
     void pickerPutsTheNumberBackAsOneUndoStep();
     void pickerCancelledChangesNothing();
     void pickerRowsToAScreenReader();
+
+    void scriptTooltipSaysTheHue_data();
+    void scriptTooltipSaysTheHue();
+    void scriptTooltipShowsTheColours();
 
 private:
     QTemporaryDir m_dir;
@@ -411,6 +422,102 @@ void TestHueSwatch::pickerRowsToAScreenReader()
         QCOMPARE(picker.list()->model()->rowCount(), 1);
         QCOMPARE(picker.currentHue(), std::optional<int>(0x45e));
     }
+}
+
+void TestHueSwatch::scriptTooltipSaysTheHue_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("column"); // the pointer's
+    QTest::addColumn<QString>("said"); // how a paragraph of the answer starts; empty for no answer
+    QTest::newRow("hex") << u"COLOR=0455"_qs << 7 << u"0455: HairHue #1108"_qs;
+    QTest::newRow("its first character") << u"COLOR=0455"_qs << 6 << u"0455: HairHue #1108"_qs;
+    QTest::newRow("spaces, any case, a comment") << u"  color = 1109 // dark"_qs << 11 << u"0455: HairHue #1108"_qs;
+    QTest::newRow("a shard's name") << u"COLOR=color_o_gold"_qs << 10 << u"color_o_gold = 045e: Hue 1118"_qs;
+    QTest::newRow("no hue") << u"COLOR=0"_qs << 6 << u"0: no hue, the art's own colours"_qs;
+    QTest::newRow("beyond the file") << u"COLOR=0461"_qs << 7 << u"0461: hue 1121, and "_qs;
+    QTest::newRow("on the key") << u"COLOR=0455"_qs << 2 << QString();
+    QTest::newRow("on the comment") << u"COLOR=0455 // x"_qs << 13 << QString();
+    QTest::newRow("an expression") << u"COLOR={0455 0460}"_qs << 8 << QString();
+    QTest::newRow("another key") << u"DYE=0455"_qs << 5 << QString();
+    QTest::newRow("a name the shard lacks") << u"COLOR=color_nothing"_qs << 8 << QString();
+}
+
+void TestHueSwatch::scriptTooltipSaysTheHue()
+{
+    QFETCH(QString, line);
+    QFETCH(int, column);
+    QFETCH(QString, said);
+    const QString stock = QStringLiteral(KESTRITH_STOCK_SHARD);
+    if (line.contains(u"color_") && !QFileInfo(stock + u"/spheretables.scp"_qs).isFile())
+        QSKIP("the stock pack is not there");
+    TestShell t;
+    t.shell.hues().setClientFolderForRun(m_client);
+    if (line.contains(u"color_")) {
+        t.shell.setScriptsFolder(stock);
+        QTRY_VERIFY_WITH_TIMEOUT(t.shell.shard().index(), 20000);
+    }
+    t.shell.setGeneratedScript(Window::frmArmors, u"[ITEMDEF i_x]\r\n"_qs + line + u"\r\nNAME=x"_qs);
+    const int position = t.scriptBox()->document()->findBlockByNumber(1).position() + column;
+    const PointerAnswers::Answer answer = PointerAnswers::of(t.scriptBox()).answerAt(position);
+    if (said.isEmpty()) {
+        // No word on a hue; a colour's name may still be explained as a name.
+        QVERIFY2(!answer.text.contains(u"<td bgcolor"_qs) && !answer.text.contains(u"HairHue"_qs), qPrintable(answer.text));
+        return;
+    }
+    QTextDocument shown;
+    shown.setHtml(answer.text);
+    // Other answers (what the name is, where it is defined) may stand beside it.
+    bool saidSo = false;
+    for (QTextBlock b = shown.begin(); b.isValid(); b = b.next())
+        saidSo = saidSo || b.text().startsWith(said);
+    QVERIFY2(saidSo, qPrintable(shown.toPlainText()));
+    // The part of the text it is about: the value.
+    const QString value = t.scriptBox()->document()->toPlainText().mid(answer.start, answer.end - answer.start);
+    QVERIFY2(!value.isEmpty() && (line.contains(u'=' + value) || line.contains(u' ' + value)), qPrintable(value));
+    // Without a hues file, nothing is said.
+    t.shell.hues().setClientFolderForRun(m_dir.filePath(u"nothing here"_qs));
+    const QString without = PointerAnswers::of(t.scriptBox()).answerAt(position).text;
+    QVERIFY2(!without.contains(u"<td bgcolor"_qs) && !without.contains(said.left(said.indexOf(u':') + 1)),
+             qPrintable(without));
+}
+
+void TestHueSwatch::scriptTooltipShowsTheColours()
+{
+    TestShell t;
+    t.shell.hues().setClientFolderForRun(m_client);
+    t.shell.showWindow(Window::frmCode);
+    QPlainTextEdit *box = t.scriptBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box->window()));
+    t.shell.setGeneratedScript(Window::frmArmors, u"[ITEMDEF i_x]\r\nCOLOR=0455\r\nNAME=x"_qs);
+    QTextCursor at(box->document()->findBlockByNumber(1));
+    at.setPosition(at.position() + 8);
+    const QPoint point = box->cursorRect(at).center();
+    QHelpEvent help(QEvent::ToolTip, point, box->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(box->viewport(), &help);
+    QWidget *tip = nullptr;
+    QTRY_VERIFY((tip = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"qtooltip_label" && w->isVisible())
+                return w;
+        return static_cast<QWidget *>(nullptr);
+    }()));
+    // Some row of the tip's pixels runs through the ramp's 32 colours in order.
+    const QImage image = tip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QList<quint32> wanted;
+    for (int i = 0; i < 32; ++i)
+        wanted.append(HuesFixture::rgb(1109, i));
+    bool found = false;
+    for (int y = 0; y < image.height() && !found; ++y) {
+        QList<quint32> runs;
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 c = image.pixel(x, y) & 0xffffff;
+            if (runs.isEmpty() || runs.last() != c)
+                runs.append(c);
+        }
+        found = containsRun(runs, wanted);
+    }
+    QVERIFY2(found, "the tooltip draws the ramp's colours");
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestHueSwatch)

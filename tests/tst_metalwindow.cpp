@@ -86,6 +86,7 @@ private slots:
     void shardServerIsNotTakenOverAChoice();
     void likeKeptThroughAnotherShard();
     void keyboardFillsAndGenerates();
+    void wholeNoteAndTheScriptBeside();
     void savedIntoTheShardAndOfferedForHooking();
 
 private:
@@ -392,6 +393,42 @@ void TestMetalWindow::keyboardFillsAndGenerates()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTRY_VERIFY2(t.script().contains(u"[ITEMDEF i_ingot_ember]"_qs), field);
     }
+}
+
+// The list of items left out is shown whole, the window growing for it with
+// its buttons below, and can be copied; the script window opens beside the
+// metal window, not over its fields, where the screen has the room.
+void TestMetalWindow::wholeNoteAndTheScriptBeside()
+{
+    ShardCopy copy;
+    if (const QString why = copy.missing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    TestShell t;
+    t.shell.chooseServer(Server::SourceX);
+    t.shell.setScriptsFolder(copy.stock);
+    waitForIndex(t);
+    t.shell.showWindow(Window::frmMetal);
+    FormWindow *w = t.shell.window(Window::frmMetal);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    choose(t.control<QComboBox>(Window::frmMetal, "cboLike"), u"Golden"_qs);
+    t.click(Window::frmMetal, "cmdGenerate");
+
+    auto *note = t.control<QLabel>(Window::frmMetal, "lblNote");
+    QVERIFY(note->text().contains(u"i_war_fork_gold, i_mace_gold"_qs)); // far into a long list
+    QVERIFY2(note->heightForWidth(note->width()) <= note->height(),
+             qPrintable(u"%1 of %2 pixels shown"_qs.arg(note->height()).arg(note->heightForWidth(note->width()))));
+    QVERIFY(note->geometry().bottom() < t.control(Window::frmMetal, "cmdGenerate")->geometry().top());
+    QVERIFY(w->rect().contains(t.control(Window::frmMetal, "cmdGenerate")->geometry()));
+    QVERIFY(note->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QCOMPARE(note->focusPolicy(), Qt::NoFocus);
+
+    FormWindow *code = t.shell.window(Window::frmCode);
+    QVERIFY(QTest::qWaitForWindowExposed(code));
+    const QRect screen = w->screen()->availableGeometry();
+    if (screen.width() < w->frameGeometry().width() + code->frameGeometry().width() + 8)
+        QSKIP("the screen has no room for the two windows side by side");
+    QVERIFY(!code->frameGeometry().intersects(w->frameGeometry()));
+    QVERIFY(screen.contains(code->frameGeometry()));
 }
 
 // With a shard, the metal is named for its custom/ folder, and the box after

@@ -1,6 +1,7 @@
 // Moving between the windows, and what each editor's buttons do to the
 // script window, driven with real clicks on the offscreen platform.
 
+#include "shell/placement.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@ Q_DECLARE_METATYPE(Window)
 enum class WayOut { Close, CloseBox, Quit, MenuCloseBox, EditorExit };
 Q_DECLARE_METATYPE(WayOut)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(std::optional<QPoint>)
 
 namespace {
 
@@ -72,6 +74,8 @@ private slots:
     void unsavedEditsAreAskedAbout_data();
     void unsavedEditsAreAskedAbout();
     void nothingAskedWithNothingToLose();
+    void besideAnotherWindow_data();
+    void besideAnotherWindow();
     void accessKeys();
     void windowsOpenCentredThenWhereTheyWereLeft();
     void noSelectionLeavesTheScriptAsItWas_data();
@@ -296,6 +300,38 @@ void TestNavigation::nothingAskedWithNothingToLose()
     QVERIFY(!t.isShown(Window::frmCode));
     QCOMPARE(answeringModals([&] { t.click(Window::frmOres, "cmdExit"); }, {}), 0);
     QCOMPARE(t.ends, 1);
+}
+
+void TestNavigation::besideAnotherWindow_data()
+{
+    QTest::addColumn<QRect>("other");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<std::optional<QPoint>>("at");
+    const QRect hd(0, 0, 1920, 1040);
+    QTest::newRow("to the right") << QRect(100, 100, 476, 400) << hd << std::optional(QPoint(584, 100));
+    QTest::newRow("to the left, no room on the right") << QRect(1300, 100, 476, 400) << hd
+                                                      << std::optional(QPoint(812, 100));
+    QTest::newRow("kept on the screen, low down") << QRect(100, 900, 476, 100) << hd << std::optional(QPoint(584, 780));
+    QTest::newRow("a screen beside, its own origin") << QRect(2000, 50, 476, 400) << QRect(1920, 0, 1280, 1024)
+                                                     << std::optional(QPoint(2484, 50));
+    QTest::newRow("no room either side") << QRect(162, 107, 476, 385) << QRect(0, 0, 800, 600)
+                                         << std::optional<QPoint>();
+}
+
+// Where the script window goes beside the metal window: the right if it
+// fits, else the left, level with it, never off the screen.
+void TestNavigation::besideAnotherWindow()
+{
+    QFETCH(QRect, other);
+    QFETCH(QRect, screen);
+    QFETCH(std::optional<QPoint>, at);
+    const QSize size(480, 260);
+    const std::optional<QPoint> placed = besidePosition(other, size, screen);
+    QCOMPARE(placed, at);
+    if (placed) {
+        QVERIFY(screen.contains(QRect(*placed, size)));
+        QVERIFY(!QRect(*placed, size).intersects(other));
+    }
 }
 
 void TestNavigation::accessKeys()

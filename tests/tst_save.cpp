@@ -856,18 +856,26 @@ void TestSave::longPathsAreCutAndKeptOnOneLine()
             seen.width = box->frameGeometry().width();
             seen.screenWidth = box->screen()->availableGeometry().width();
             for (const char *label : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
-                seen.lines += shownLines(box->findChild<QLabel *>(QLatin1StringView(label)));
+                if (const auto *shown = box->findChild<QLabel *>(QLatin1StringView(label))) // none when empty
+                    seen.lines += shownLines(shown);
             for (QAbstractButton *b : box->buttons())
                 if (const QString text = withoutAccessKey(b->text()); text == u"Replace"_qs || text == u"OK"_qs)
                     return b->click();
             box->close();
         };
     };
-    Seen question, success, failure;
+    Seen question, success, failure, notOpened;
     nameField->setText(deep + u'/' + file);
     QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(question), look(success)}), 2);
     nameField->setText(deep + u"/missing/"_qs + file);
     QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdSave"); }, {look(failure)}), 1);
+    QCOMPARE(answeringModals([&] { t.shell.scriptWindow()->openFile(deep + u"/missing-"_qs + file); },
+                             {look(notOpened)}),
+             1);
+    QCOMPARE(notOpened.box.title, u"Open failed"_qs);
+    QVERIFY2(notOpened.box.text.contains(QChar(0x2026))
+                 && notOpened.box.text.endsWith(u"nnn.scp\": There is no such file."_qs),
+             qPrintable(notOpened.box.text));
 
     QCOMPARE(question.box.title, u"Replace file"_qs);
     QCOMPARE(success.box.title, u"Great!"_qs);
@@ -888,7 +896,7 @@ void TestSave::longPathsAreCutAndKeptOnOneLine()
                  && failure.box.text.endsWith(u"/missing\" does not exist."_qs),
              qPrintable(failure.box.text));
     QVERIFY(failure.box.informativeText.contains(cut));
-    for (const Seen *seen : {&question, &success, &failure}) {
+    for (const Seen *seen : {&question, &success, &failure, &notOpened}) {
         QVERIFY2(seen->width <= seen->screenWidth, qPrintable(seen->box.title));
         for (const ShownLine &line : seen->lines) {
             QVERIFY2(line.fits, qPrintable(line.text));

@@ -137,6 +137,7 @@ public:
         forEach([&](const Section &s) {
             if (!firstHeader)
                 firstHeader.emplace(s.line, s.nameColumn, int(s.name.size()));
+            m_hookable = m_hookable || hookable(s);
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
                 if (!m_firstInText.contains(n.key))
                     m_firstInText.insert(n.key, FirstDefinition{n.line, index, sourceOf(s, n)});
@@ -189,6 +190,17 @@ private:
         }
     }
 
+    // Something a hook makes reachable, and so makes the server load: a
+    // region resource, an item a blacksmith makes.
+    static bool hookable(const Section &s)
+    {
+        if (s.isKind(u"REGIONRESOURCE"))
+            return true;
+        return s.isKind(u"ITEMDEF") && std::any_of(s.lines.begin(), s.lines.end(), [](const Line &l) {
+                   return isKey(l, QLatin1StringView("SKILLMAKE")) && l.value.contains(u"blacksmith", Qt::CaseInsensitive);
+               });
+    }
+
     QString notLoaded() const
     {
         const QString entry = m_index->entryToLoad(m_target.path);
@@ -200,12 +212,16 @@ private:
                       "takes the two for one file. Rename one of them.")
                 .arg(m_targetInShard, other);
         if (const ShardIndex::Resource r = m_index->commentedEntryFor(m_target.path); r.line > 0)
-            return Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from line %2 "
-                      "(//%3).")
+            return (m_hookable ? Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
+                                           "// from line %2 (//%3), or hook the file: the hook does it.")
+                               : Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
+                                           "// from line %2 (//%3)."))
                 .arg(m_targetInShard)
                 .arg(r.line)
                 .arg(r.entry);
-        return Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp.")
+        return (m_hookable ? Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in "
+                                       "spheretables.scp, or hook the file: the hook adds it.")
+                           : Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp."))
             .arg(m_targetInShard, entry);
     }
 
@@ -533,6 +549,7 @@ private:
     QString m_targetInShard; // the target relative to the shard's folder, when inside it
     int m_targetOrder = -1;  // its place in the load order
     QHash<QString, FirstDefinition> m_firstInText;
+    bool m_hookable = false; // the text has something a hook would make reachable
     QList<Finding> m_findings;
     ReadRules m_readRules;
 };

@@ -499,9 +499,51 @@ void planCraftingWindow(Shard &shard, const Script &s, const Items &items, const
                               lines + keyLines));
 }
 
+// The line of spheretables.scp's [RESOURCES] that makes the server load a
+// file it leaves out: the commented one that would (//custom/) without its
+// //, else the narrowest entry (custom/ for custom/fire.scp) after the last
+// one. False when neither can be made.
+bool planLoad(Shard &shard, const ShardIndex &index, const QString &inShard, const Script &s, Plan &p)
+{
+    const ShardIndex::Resource commented = index.commentedEntryFor(inShard);
+    const QString entry = commented.line > 0 ? commented.entry : index.entryToLoad(inShard);
+    const int last = index.resources().isEmpty() ? 0 : index.resources().last().line;
+    if (entry.isEmpty() || (commented.line == 0 && last == 0))
+        return false;
+    // Another file of the same folder asked for it already.
+    for (const Change &c : std::as_const(p.changes))
+        if (c.kind == Change::Kind::Load && c.lines == QStringList{entry})
+            return true;
+    const QStringList files = index.files();
+    const auto tables = std::find_if(files.begin(), files.end(),
+                                     [](const QString &f) { return same(f, u"spheretables.scp"); });
+    const Script *t = tables == files.end() ? nullptr : shard.file(*tables);
+    if (!t)
+        return false;
+    Change c;
+    c.kind = Change::Kind::Load;
+    c.file = t->file;
+    c.shownFile = t->shown;
+    c.lines = {entry};
+    if (commented.line > 0) {
+        c.replaces = commented.line;
+        c.afterLine = commented.line - 1;
+        c.purpose = Texts::tr("The server loads %1: line %2 of %3, //%4, loses its //")
+                        .arg(s.shown)
+                        .arg(commented.line)
+                        .arg(t->shown, entry);
+    } else {
+        c.afterLine = last;
+        c.purpose = Texts::tr("The server loads %1: [RESOURCES] of %2 lists %3").arg(s.shown, t->shown, entry);
+    }
+    p.changes.append(c);
+    return true;
+}
+
 // What keeps the server from taking the file's changes: a file it loads
-// before the one it extends, a file it does not load.
-void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
+// before the one it extends, a file it does not load (which the plan makes
+// it load when the file has something to hook).
+void noteLoading(Shard &shard, const ShardIndex &index, const Script &s, bool hookable, Plan &p)
 {
     // Asked by the index's own folder, which may be reached through a link.
     const QString inShard = QDir(index.folder()).filePath(s.shown);
@@ -539,7 +581,7 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
                                      .arg(s.shown, stock.file));
         }
     }
-    if (index.hasTables() && !index.loads(inShard)) {
+    if (index.hasTables() && !index.loads(inShard) && !(hookable && planLoad(shard, index, inShard, s, p))) {
         if (const ShardIndex::Resource r = index.commentedEntryFor(inShard); r.line > 0)
             p.notes.append(Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
                                      "// from line %2 (//%3), or nothing hooked here takes effect.")
@@ -611,6 +653,8 @@ QString missingPart(const Change &c)
         return Texts::tr("the skill menu's items in %1").arg(c.shownFile);
     case Change::Kind::Link:
         return Texts::tr("the link in %1").arg(c.shownFile);
+    case Change::Kind::Load:
+        return Texts::tr("the [RESOURCES] line in %1").arg(c.shownFile);
     case Change::Kind::CraftingWindow:
         break;
     }
@@ -703,7 +747,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
                 planLink(shard, index, metal, menu, p);
             planCraftingWindow(shard, s, items, metal, p);
         }
-        noteLoading(index, s, p);
+        noteLoading(shard, index, s, mined || !metals.isEmpty(), p);
         if (p.changes.size() == changesBefore)
             p.notes.append(nothingToHook(s, mined || !metals.isEmpty()));
         else if (holdsItsHook(s, metals))

@@ -7,9 +7,10 @@
 // the shard) and the shard's index, without writing anything; the dialog and
 // `kestrith hook` show them, and apply() writes the ones the user kept.
 //
-// Every change only adds whole lines. The shard's own files are edited as
-// bytes, so that their encoding and line ends stay as they were and every
-// other byte is unchanged.
+// Every change adds whole lines, but for the one that enables a commented
+// line of [RESOURCES] (//custom/), which takes its // off. The shard's own
+// files are edited as bytes, so that their encoding and line ends stay as
+// they were and every other byte is unchanged.
 
 #include <QByteArray>
 #include <QHash>
@@ -31,12 +32,16 @@ struct Change
         SkillMenu,      // a new skill menu lists the blacksmith-made items
         Link,           // the coloured metals' skill menu links that menu
         CraftingWindow, // the crafting window's material and category keys
+        Load,           // spheretables.scp's [RESOURCES] loads the file
     };
     Kind kind = Kind::Mining;
     QString purpose;   // what it makes possible: "Players can mine fire ore"
     QString file;      // absolute
     QString shownFile; // relative to the shard's folder, with '/'
     int afterLine = 0; // the lines go after this line of the file as it is now
+    // When not 0, the line (1-based) the lines stand in for: afterLine is
+    // the one before it.
+    int replaces = 0;
     QStringList lines; // exactly the lines added, without their line ends
     bool ticked = true;
     QString resource;  // Mining: the region resource, whose weight is asked

@@ -114,6 +114,14 @@ QString nameOfSection(const QList<Section> &sections, int line)
 
 } // namespace
 
+std::optional<Section> sectionAt(QStringView text, int line)
+{
+    const QList<QStringView> lines = linesOf(text);
+    if (line < 1 || line > lines.size())
+        return std::nullopt;
+    return sectionAround(lines, line);
+}
+
 bool isUseWord(QStringView word)
 {
     if (word.isEmpty() || (word.front() >= u'0' && word.front() <= u'9'))

@@ -5,6 +5,7 @@
 // these as the caret and the pointer move, and `kestrith where` prints them:
 // nothing here reads the shard's files, only the index of them.
 
+#include "scriptparse.h"
 #include "shardindex.h"
 
 #include <QHash>
@@ -20,6 +21,10 @@ namespace NameLookup {
 // that is no digit, a '_' in it. The shard's index keeps these words' places
 // as uses.
 bool isUseWord(QStringView word);
+
+// The section holding line (1-based) of text, its lines numbered as in the
+// text; none before the first header.
+std::optional<ScriptParse::Section> sectionAt(QStringView text, int line);
 
 // A name the server resolves, at a place of a script's text.
 struct NameAt

@@ -291,6 +291,14 @@ QList<ShardIndex::Use> ShardIndex::uses(QStringView name) const
     return found;
 }
 
+void ShardIndex::forEachName(const std::function<void(QLatin1StringView name, const QString &kind)> &take) const
+{
+    for (const NameTable &table : m_tables)
+        for (const NameEntry &entry : table.entries)
+            take(QLatin1StringView(m_nameBytes.constData() + entry.offset, entry.length),
+                 m_kinds.value(m_places[entry.first].kind));
+}
+
 qsizetype ShardIndex::useCount() const
 {
     qsizetype count = 0;

@@ -24,6 +24,7 @@
 #include "folderwalk.h"
 #include "loadorder.h"
 
+#include <functional>
 #include <memory>
 
 class ShardIndex
@@ -91,6 +92,10 @@ public:
     // Every use of name in the shard, in the order of the files' paths, then
     // of their lines. Only names the shard defines have uses here.
     QList<Use> uses(QStringView name) const;
+    // Every name the shard defines, lower-cased (numbers as "itemdef 1be9"),
+    // with the section kind of its first place, in no order.
+    void forEachName(const std::function<void(QLatin1StringView name, const QString &kind)> &take) const;
+
     // How many uses of defined names the index holds.
     qsizetype useCount() const;
 

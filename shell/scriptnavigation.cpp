@@ -3,6 +3,7 @@
 #include "pointeranswers.h"
 #include "scriptwindow.h"
 #include "shell.h"
+#include "shard/scripthelp.h"
 #include "shard/shardwatcher.h"
 
 #include <QAccessible>
@@ -80,10 +81,26 @@ ScriptNavigation::ScriptNavigation(ScriptWindow &window, Shell &shell, QPlainTex
         const std::optional<NameLookup::NameAt> name = nameAt(position);
         if (!name)
             return answer;
-        answer.text = describe(*name);
+        // The character under the pointer is in the name, not just past it.
         const int start = m_box->document()->findBlockByNumber(name->line - 1).position() + name->column;
+        if (position >= start + name->length)
+            return answer;
+        answer.text = describe(*name);
         answer.start = start;
         answer.end = start + name->length;
+        return answer;
+    });
+    // Over a section's kind or a key: what the server does with it.
+    PointerAnswers::of(m_box).add(PointerAnswers::Rank::Names, this, [this](int position) {
+        PointerAnswers::Answer answer;
+        const QTextBlock block = m_box->document()->findBlock(position);
+        const std::optional<ScriptHelp::Help> help =
+            ScriptHelp::at(m_box->document()->toPlainText(), block.blockNumber() + 1, position - block.position());
+        if (!help || position >= block.position() + help->column + help->length)
+            return answer;
+        answer.text = help->text;
+        answer.start = block.position() + help->column;
+        answer.end = answer.start + help->length;
         return answer;
     });
 }

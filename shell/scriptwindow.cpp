@@ -13,6 +13,7 @@
 #include "huetips.h"
 #include "scriptedit.h"
 #include "scripthighlighter.h"
+#include "scriptcompletion.h"
 #include "scriptnavigation.h"
 
 #include <QDir>
@@ -86,6 +87,7 @@ ScriptWindow::ScriptWindow(Shell &shell)
     m_marks = new FindingMarks(script);
     HueTips::attach(script, shell.hues());
     m_navigation = new ScriptNavigation(*this, m_shell, script);
+    m_completion = new ScriptCompletion(script, [this] { return m_shell.shard().index(); });
     // Any edit, undo and redo included, leaves the text last set behind.
     connect(script->document(), &QTextDocument::contentsChange, this, [this] {
         if (!m_highlighter->isRecolouring())

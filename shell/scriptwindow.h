@@ -14,6 +14,7 @@
 
 class FindingMarks;
 class ScriptNavigation;
+class ScriptCompletion;
 class ScriptHighlighter;
 
 // Where generated text ends up: shown, edited by hand if the user likes, and
@@ -96,6 +97,7 @@ public:
     FindingMarks &findingMarks() const { return *m_marks; }
     // Go to definition, back, and the uses of a name.
     ScriptNavigation &navigation() const { return *m_navigation; }
+    ScriptCompletion &completion() const { return *m_completion; }
 
 protected:
     void closeBox() override { cmdClose_Click(); }
@@ -136,6 +138,7 @@ private:
     ScriptHighlighter *m_highlighter;
     FindingMarks *m_marks;
     ScriptNavigation *m_navigation;
+    ScriptCompletion *m_completion;
     QTimer m_nameTyped; // the file's name, once typing it pauses
     // The document's raw text as the program last set it, until an edit.
     std::optional<QString> m_setText;

@@ -195,8 +195,8 @@ void TestFindingMarks::eachKindMarked()
         QVERIFY2(tooltipAt(box, middle).contains(expected.at(i).message), qPrintable(expected.at(i).part));
     }
     QVERIFY(shown.at(1).format.underlineColor() != shown.at(0).format.underlineColor());
-    // Beside a mark, on "RESOURCES", no tooltip.
-    QCOMPARE(tooltipAt(box, middleOf(box, shown.at(2).cursor.selectionStart() - 8, 3)), QString());
+    // Beside a mark, on the amount "10", no tooltip.
+    QCOMPARE(tooltipAt(box, middleOf(box, shown.at(2).cursor.selectionStart() - 3, 2)), QString());
     QCOMPARE(box->window()->accessibleDescription(),
              u"4 findings in the script; F8 goes to the next, Shift+F8 to the previous."_qs);
 

@@ -146,14 +146,30 @@ private slots:
                                  "blacksmithing_category_13_name \"Bows\""})
             QVERIFY2(window->lines.contains(QString::fromLatin1(line)), line);
 
+        // The stock tables leave custom/ out: its commented line is enabled,
+        // in place of a note saying to.
+        const Hook::Change *load = findChange(plan, Kind::Load);
+        QVERIFY(load);
+        QCOMPARE(load->shownFile, u"spheretables.scp"_qs);
+        QCOMPARE(load->replaces, 154);
+        QCOMPARE(load->lines, QStringList{u"custom/"_qs});
+        QCOMPARE(load->purpose, u"The server loads custom/fire.scp: line 154 of spheretables.scp, //custom/, loses its //"_qs);
+        QVERIFY(load->ticked);
+        QVERIFY2(std::none_of(plan.notes.begin(), plan.notes.end(),
+                              [](const QString &n) { return n.contains(u"does not load"_qs); }),
+                 qPrintable(plan.notes.join(u'\n')));
+
         // The dry run's diff, applied by patch to another copy, gives what
         // apply() writes.
         const QByteArray diff = Hook::unifiedDiff(plan);
         const Hook::Outcome outcome = Hook::apply(plan);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(outcome.written, (QStringList{u"custom/fire.scp"_qs, legacyMenus}));
+        QCOMPARE(outcome.written, (QStringList{u"custom/fire.scp"_qs, legacyMenus, u"spheretables.scp"_qs}));
         const auto after = tree(m_shard);
-        QCOMPARE(differing(before, after), (QStringList{legacyMenus, u"custom/fire.scp"_qs}));
+        QCOMPARE(differing(before, after), (QStringList{legacyMenus, u"custom/fire.scp"_qs, u"spheretables.scp"_qs}));
+        QByteArray tables = readFile(m_stock + u"/spheretables.scp"_qs);
+        QCOMPARE(tables.count("\n//custom/\n"), 1);
+        QCOMPARE(after.value(u"spheretables.scp"_qs), tables.replace("\n//custom/\n", "\ncustom/\n"));
 
         // The stock file: exactly the link's lines, in its own LF line ends.
         const QByteArray stock = readFile(m_stock + u'/' + legacyMenus);
@@ -193,9 +209,8 @@ private slots:
         const Hook::Plan again = planFor({fire});
         QCOMPARE(again.changes.size(), 0);
         QVERIFY(again.byHand.isEmpty());
-        QCOMPARE(again.notes.size(), 2); // custom/ is not loaded, and nothing to hook
-        QCOMPARE(again.notes.at(1),
-                 u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs);
+        QCOMPARE(again.notes,
+                 QStringList{u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs});
         QVERIFY(Hook::unifiedDiff(again).isEmpty());
         QVERIFY(Hook::apply(again).ok);
         QCOMPARE(differing(once, tree(m_shard)), QStringList());

@@ -4,6 +4,7 @@
 
 #include "cli/where.h"
 #include "shard/namelookup.h"
+#include "shard/scripthelp.h"
 #include "testfiles.h"
 
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ private slots:
     void definitionKeptByLoadOrder();
     void usesInShardAndText();
     void whereOnTheStockPack();
+    void helpOnKindsAndKeys_data();
+    void helpOnKindsAndKeys();
 };
 
 void TestNames::nameAtAPlace_data()
@@ -193,6 +196,46 @@ void TestNames::whereOnTheStockPack()
     const CommandOutcome noShard = runWhere({u"i_x"_qs, u"/nonexistent/folder"_qs});
     QCOMPARE(noShard.exitCode, 2);
     QVERIFY(noShard.error.startsWith(u"kestrith where: --scripts: "_qs));
+}
+
+void TestNames::helpOnKindsAndKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("says"); // a part of the help; empty: none
+    const QString ingot = u"[ITEMDEF i_ingot_x]\nTYPE=t_ingot\nTDATA1=75.0\nRESOURCES=i_ore_x\nFOO=1"_qs;
+    const QString ore = u"[ITEMDEF i_ore_x]\nTYPE=t_ore\nTDATA1=i_ingot_x"_qs;
+    const QString rock = u"[ REGIONTYPE r_rock t_rock]\nRESOURCES=2.0 mr_x"_qs;
+    const QString vein = u"[REGIONRESOURCE mr_x]\nSKILL_LO=60.0\nSKILL=60.0,100.0"_qs;
+    QTest::newRow("an item's kind") << ingot << 1 << 3 << u"base item's id"_qs;
+    QTest::newRow("an item's name") << ingot << 1 << 12 << QString();
+    QTest::newRow("an ingot's TDATA1") << ingot << 3 << 2 << u"least mining skill"_qs;
+    QTest::newRow("its value") << ingot << 3 << 9 << QString();
+    QTest::newRow("an item's RESOURCES") << ingot << 4 << 0 << u"What making the item uses up"_qs;
+    QTest::newRow("a key of no note") << ingot << 5 << 1 << QString();
+    QTest::newRow("an ore's TDATA1") << ore << 3 << 6 << u"smelts into"_qs;
+    QTest::newRow("a kind after blanks") << rock << 1 << 4 << u"kind of terrain"_qs;
+    QTest::newRow("a region type's RESOURCES") << rock << 2 << 3 << u"one decimal (2.0)"_qs;
+    QTest::newRow("a key no server reads") << vein << 2 << 3 << u"write SKILL=low,high"_qs;
+    QTest::newRow("a vein's SKILL") << vein << 3 << 3 << u"mining skill a region resource needs"_qs;
+}
+
+void TestNames::helpOnKindsAndKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, says);
+    const std::optional<ScriptHelp::Help> help = ScriptHelp::at(text, line, column);
+    QCOMPARE(help.has_value(), !says.isEmpty());
+    if (!help)
+        return;
+    QVERIFY2(help->text.contains(says), qPrintable(help->text));
+    // About the word the column is on.
+    const QString lineText = text.split(u'\n').at(line - 1);
+    QVERIFY(column >= help->column && column <= help->column + help->length);
+    QVERIFY(lineText.mid(help->column, help->length).front().isLetter());
 }
 
 QTEST_GUILESS_MAIN(TestNames)

@@ -274,6 +274,8 @@ void TestScriptNavigation::whatTheNameIs()
              u"mr_gold: a region resource\nDefined in core/regionresources.scp:180."_qs);
     QCOMPARE(tooltipOver(w.box, int(text.indexOf(u"i_ingot_gold"_qs))),
              u"i_ingot_gold: an item\nDefined in items/i_provisions_ore.scp:289."_qs);
+    // A key: what the server does with it.
+    QVERIFY(tooltipOver(w.box, int(text.indexOf(u"SKILLMENU="_qs)) + 2).startsWith(u"The sub menu this entry opens"_qs));
     // In a comment, nothing.
     QCOMPARE(tooltipOver(w.box, int(text.lastIndexOf(u"mr_gold"_qs)) + 1), QString());
     // Ctrl+K, Ctrl+I at the caret says the same.

@@ -1132,11 +1132,25 @@ void TestShard::hookSaysWhatLoadsTooEarly()
         QSKIP(qPrintable(why));
     ShardCopy copy;
     const QString fire = copy.with(metalText(u"Fire"_qs));
-    // The stock tables leave custom/ out: the line to enable is named.
-    const QStringList stockNotes = copy.plan({fire}).notes;
-    QVERIFY2(stockNotes.contains(u"The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
-                                 "remove the // from line 154 (//custom/), or nothing hooked here takes effect."_qs),
-             qPrintable(stockNotes.join(u'\n')));
+    // Tables with no line for custom/, not even a commented one: the hook
+    // adds it after the last entry. A file with nothing to hook is only said.
+    QByteArray tables = readFile(copy.stock + u"/spheretables.scp"_qs);
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables.replace("\n//custom/\n", "\n\n"));
+    const Hook::Plan uncommented = copy.plan({fire});
+    const auto load = std::find_if(uncommented.changes.begin(), uncommented.changes.end(),
+                                   [](const Hook::Change &c) { return c.kind == Hook::Change::Kind::Load; });
+    QVERIFY(load != uncommented.changes.end());
+    QCOMPARE(load->lines, QStringList{u"custom/"_qs});
+    QCOMPARE(load->replaces, 0);
+    QCOMPARE(load->afterLine, ShardIndex::read(copy.shard)->resources().last().line);
+    QCOMPARE(load->purpose, u"The server loads custom/fire.scp: [RESOURCES] of spheretables.scp lists custom/"_qs);
+    writeFile(copy.shard + u"/custom/plain.scp"_qs, "[ITEMDEF i_plain]\r\nID=i_gold_ring\r\n");
+    const Hook::Plan plain = copy.plan({copy.shard + u"/custom/plain.scp"_qs});
+    QVERIFY(plain.changes.isEmpty());
+    QVERIFY2(plain.notes.contains(u"The server does not load custom/plain.scp: add the line \"custom/plain.scp\" to [RESOURCES] in "
+                                  "spheretables.scp, or nothing hooked here takes effect."_qs),
+             qPrintable(plain.notes.join(u'\n')));
+    QVERIFY(QFile::remove(copy.shard + u"/custom/plain.scp"_qs));
     QVERIFY(copy.listCustom(ShardCopy::Custom::First));
     const Hook::Plan early = copy.plan({fire});
     const auto said = [](const Hook::Plan &p) {

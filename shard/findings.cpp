@@ -137,6 +137,7 @@ public:
         forEach([&](const Section &s) {
             if (!firstHeader)
                 firstHeader.emplace(s.line, s.nameColumn, int(s.name.size()));
+            m_hookable = m_hookable || hookable(s);
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
                 if (!m_firstInText.contains(n.key))
                     m_firstInText.insert(n.key, FirstDefinition{n.line, index, sourceOf(s, n)});
@@ -180,13 +181,24 @@ private:
             return;
         }
         for (const ShardIndex::Problem &p : m_index->problems())
-            add(Finding::Kind::Note, 0, 0, 0, Texts::tr("The shard's %1 could not be read: %2.").arg(p.file, p.reason));
+            add(Finding::Kind::Note, 0, 0, 0, Texts::tr("The shard's %1 could not be read: %2.").arg(QDir::toNativeSeparators(p.file), p.reason));
         if (!m_index->hasTables()) {
             add(Finding::Kind::Note, 0, 0, 0,
                 Texts::tr("The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."));
         } else if (!m_target.path.isEmpty() && m_targetOrder < 0) {
             add(Finding::Kind::NotLoaded, 0, 0, 0, notLoaded());
         }
+    }
+
+    // Something a hook makes reachable, and so makes the server load: a
+    // region resource, an item a blacksmith makes.
+    static bool hookable(const Section &s)
+    {
+        if (s.isKind(u"REGIONRESOURCE"))
+            return true;
+        return s.isKind(u"ITEMDEF") && std::any_of(s.lines.begin(), s.lines.end(), [](const Line &l) {
+                   return isKey(l, QLatin1StringView("SKILLMAKE")) && l.value.contains(u"blacksmith", Qt::CaseInsensitive);
+               });
     }
 
     QString notLoaded() const
@@ -198,15 +210,19 @@ private:
         if (const QString other = m_index->loadedInstead(m_target.path); !other.isEmpty())
             return Texts::tr("The server does not load %1: %2 has the same file name and loads first, and the server "
                       "takes the two for one file. Rename one of them.")
-                .arg(m_targetInShard, other);
+                .arg(QDir::toNativeSeparators(m_targetInShard), QDir::toNativeSeparators(other));
         if (const ShardIndex::Resource r = m_index->commentedEntryFor(m_target.path); r.line > 0)
-            return Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the // from line %2 "
-                      "(//%3).")
-                .arg(m_targetInShard)
+            return (m_hookable ? Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
+                                           "// from line %2 (//%3), or hook the file: the hook does it.")
+                               : Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
+                                           "// from line %2 (//%3)."))
+                .arg(QDir::toNativeSeparators(m_targetInShard))
                 .arg(r.line)
                 .arg(r.entry);
-        return Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp.")
-            .arg(m_targetInShard, entry);
+        return (m_hookable ? Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in "
+                                       "spheretables.scp, or hook the file: the hook adds it.")
+                           : Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp."))
+            .arg(QDir::toNativeSeparators(m_targetInShard), entry);
     }
 
     // Whether the place counts as loaded: without spheretables.scp nothing
@@ -328,7 +344,7 @@ private:
             return;
         const ShardIndex::Place *first = nullptr;
         for (const ShardIndex::Place &p : places)
-            if (p.loaded() && p.file != m_targetInShard && (!first || p.order < first->order))
+            if (p.loaded() && p.file.compare(m_targetInShard, m_index->nameCase()) != 0 && (!first || p.order < first->order))
                 first = &p;
         if (!first || first->order < m_targetOrder)
             return;
@@ -533,6 +549,7 @@ private:
     QString m_targetInShard; // the target relative to the shard's folder, when inside it
     int m_targetOrder = -1;  // its place in the load order
     QHash<QString, FirstDefinition> m_firstInText;
+    bool m_hookable = false; // the text has something a hook would make reachable
     QList<Finding> m_findings;
     ReadRules m_readRules;
 };

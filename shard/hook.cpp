@@ -10,6 +10,7 @@
 
 #include "hook.h"
 
+#include "core/scriptname.h"
 #include "hookread.h"
 #include "blacksmithing.h"
 #include "scriptparse.h"
@@ -231,7 +232,7 @@ bool planMining(Shard &shard, const Script &s, const Items &items, const QHash<Q
             if (withTriggers != rocks.cend()) {
                 p.byHand.append(Texts::tr("%1 (%2:%3) has ON= triggers, which a second section would drop: to "
                                           "mine %4 there too, add \"%5\" to it by hand.")
-                                    .arg(name, withTriggers->script->shown)
+                                    .arg(name, QDir::toNativeSeparators(withTriggers->script->shown))
                                     .arg(withTriggers->section->line)
                                     .arg(ore, miningLine(resource.name, tenths)));
                 continue;
@@ -498,9 +499,51 @@ void planCraftingWindow(Shard &shard, const Script &s, const Items &items, const
                               lines + keyLines));
 }
 
+// The line of spheretables.scp's [RESOURCES] that makes the server load a
+// file it leaves out: the commented one that would (//custom/) without its
+// //, else the narrowest entry (custom/ for custom/fire.scp) after the last
+// one. False when neither can be made.
+bool planLoad(Shard &shard, const ShardIndex &index, const QString &inShard, const Script &s, Plan &p)
+{
+    const ShardIndex::Resource commented = index.commentedEntryFor(inShard);
+    const QString entry = commented.line > 0 ? commented.entry : index.entryToLoad(inShard);
+    const int last = index.resources().isEmpty() ? 0 : index.resources().last().line;
+    if (entry.isEmpty() || (commented.line == 0 && last == 0))
+        return false;
+    // Another file of the same folder asked for it already.
+    for (const Change &c : std::as_const(p.changes))
+        if (c.kind == Change::Kind::Load && c.lines == QStringList{entry})
+            return true;
+    const QStringList files = index.files();
+    const auto tables = std::find_if(files.begin(), files.end(),
+                                     [](const QString &f) { return same(f, u"spheretables.scp"); });
+    const Script *t = tables == files.end() ? nullptr : shard.file(*tables);
+    if (!t)
+        return false;
+    Change c;
+    c.kind = Change::Kind::Load;
+    c.file = t->file;
+    c.shownFile = t->shown;
+    c.lines = {entry};
+    if (commented.line > 0) {
+        c.replaces = commented.line;
+        c.afterLine = commented.line - 1;
+        c.purpose = Texts::tr("The server loads %1: line %2 of %3, //%4, loses its //")
+                        .arg(s.shown)
+                        .arg(commented.line)
+                        .arg(t->shown, entry);
+    } else {
+        c.afterLine = last;
+        c.purpose = Texts::tr("The server loads %1: [RESOURCES] of %2 lists %3").arg(s.shown, t->shown, entry);
+    }
+    p.changes.append(c);
+    return true;
+}
+
 // What keeps the server from taking the file's changes: a file it loads
-// before the one it extends, a file it does not load.
-void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
+// before the one it extends, a file it does not load (which the plan makes
+// it load when the file has something to hook).
+void noteLoading(Shard &shard, const ShardIndex &index, const Script &s, bool hookable, Plan &p)
 {
     // Asked by the index's own folder, which may be reached through a link.
     const QString inShard = QDir(index.folder()).filePath(s.shown);
@@ -522,11 +565,12 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
             if (!first || first->order < order)
                 continue;
             const ShardIndex::Place stock = *first;
+            const QString shown = QDir::toNativeSeparators(s.shown), stockShown = QDir::toNativeSeparators(stock.file);
             const int ownLine = index.resourceLineLoading(inShard);
             const int stockLine = index.resourceLineLoading(QDir(index.folder()).filePath(stock.file));
             const QString effect = Texts::tr("%1 loads before %2, which defines the stock %3: the server replaces what "
                                              "the hook adds and reports Undefined symbol for what %2 defines.")
-                                       .arg(s.shown, stock.file, name);
+                                       .arg(shown, stockShown, name);
             if (ownLine != stockLine)
                 p.notes.append(effect + u' '
                                + Texts::tr("Move the [RESOURCES] line %1 of spheretables.scp below line %2.")
@@ -535,20 +579,20 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
             else // one folder: its files load in the order of their names
                 p.notes.append(effect + u' '
                                + Texts::tr("Rename %1 so that its name sorts after %2's.")
-                                     .arg(s.shown, stock.file));
+                                     .arg(shown, stockShown));
         }
     }
-    if (index.hasTables() && !index.loads(inShard)) {
+    if (index.hasTables() && !index.loads(inShard) && !(hookable && planLoad(shard, index, inShard, s, p))) {
         if (const ShardIndex::Resource r = index.commentedEntryFor(inShard); r.line > 0)
             p.notes.append(Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
                                      "// from line %2 (//%3), or nothing hooked here takes effect.")
-                               .arg(s.shown)
+                               .arg(QDir::toNativeSeparators(s.shown))
                                .arg(r.line)
                                .arg(r.entry));
         else
             p.notes.append(Texts::tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in "
                                      "spheretables.scp, or nothing hooked here takes effect.")
-                               .arg(s.shown, index.entryToLoad(inShard)));
+                               .arg(QDir::toNativeSeparators(s.shown), index.entryToLoad(inShard)));
     }
 }
 
@@ -556,10 +600,10 @@ void noteLoading(const ShardIndex &index, const Script &s, Plan &p)
 QString nothingToHook(const Script &s, bool hookable)
 {
     return hookable ? Texts::tr("Nothing to hook in %1: everything it defines is already reachable in the shard.")
-                          .arg(s.shown)
+                          .arg(QDir::toNativeSeparators(s.shown))
                     : Texts::tr("Nothing to hook in %1: it defines no region resource and no item a "
                                 "blacksmith makes.")
-                          .arg(s.shown);
+                          .arg(QDir::toNativeSeparators(s.shown));
 }
 
 // Whether the file holds sections that a hook of it appends: a rock region
@@ -605,15 +649,17 @@ QString missingPart(const Change &c)
 {
     switch (c.kind) {
     case Change::Kind::Mining:
-        return Texts::tr("the rock region type in %1").arg(c.shownFile);
+        return Texts::tr("the rock region type in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::SkillMenu:
-        return Texts::tr("the skill menu's items in %1").arg(c.shownFile);
+        return Texts::tr("the skill menu's items in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::Link:
-        return Texts::tr("the link in %1").arg(c.shownFile);
+        return Texts::tr("the link in %1").arg(QDir::toNativeSeparators(c.shownFile));
+    case Change::Kind::Load:
+        return Texts::tr("the [RESOURCES] line in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::CraftingWindow:
         break;
     }
-    return Texts::tr("the crafting window's keys in %1").arg(c.shownFile);
+    return Texts::tr("the crafting window's keys in %1").arg(QDir::toNativeSeparators(c.shownFile));
 }
 
 // "custom/fire.scp is hooked in part: the link in ... is missing ...", when
@@ -669,7 +715,7 @@ std::optional<int> parseWeight(QStringView text)
 }
 
 std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
-                         QString *error)
+                         QString *error, const QString &typedName)
 {
     if (!index.error().isEmpty()) {
         *error = index.error();
@@ -686,8 +732,15 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
         const qsizetype changesBefore = p.changes.size();
         const Items items = itemsOf(s);
         QList<Metal> metals = metalsOf(s);
-        for (Metal &metal : metals)
+        for (Metal &metal : metals) {
             nameAndModel(metal, items, smithing);
+            // The captions as typed: the script lower-cases every name.
+            if (const QString typed = typedName.simplified();
+                !typed.isEmpty() && ScriptName::of(typed) == metal.scriptName) {
+                metal.shownName = typed;
+                metal.lowerName = typed.toLower();
+            }
+        }
         const bool mined = planMining(shard, s, items, modelVeins(metals, items, smithing), weightTenths, p);
         for (Metal &metal : metals) {
             const QString menu = planSkillMenu(shard, s, metal, p);
@@ -695,7 +748,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
                 planLink(shard, index, metal, menu, p);
             planCraftingWindow(shard, s, items, metal, p);
         }
-        noteLoading(index, s, p);
+        noteLoading(shard, index, s, mined || !metals.isEmpty(), p);
         if (p.changes.size() == changesBefore)
             p.notes.append(nothingToHook(s, mined || !metals.isEmpty()));
         else if (holdsItsHook(s, metals))

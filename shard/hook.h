@@ -7,9 +7,10 @@
 // the shard) and the shard's index, without writing anything; the dialog and
 // `kestrith hook` show them, and apply() writes the ones the user kept.
 //
-// Every change only adds whole lines. The shard's own files are edited as
-// bytes, so that their encoding and line ends stay as they were and every
-// other byte is unchanged.
+// Every change adds whole lines, but for the one that enables a commented
+// line of [RESOURCES] (//custom/), which takes its // off. The shard's own
+// files are edited as bytes, so that their encoding and line ends stay as
+// they were and every other byte is unchanged.
 
 #include <QByteArray>
 #include <QHash>
@@ -31,12 +32,16 @@ struct Change
         SkillMenu,      // a new skill menu lists the blacksmith-made items
         Link,           // the coloured metals' skill menu links that menu
         CraftingWindow, // the crafting window's material and category keys
+        Load,           // spheretables.scp's [RESOURCES] loads the file
     };
     Kind kind = Kind::Mining;
     QString purpose;   // what it makes possible: "Players can mine fire ore"
     QString file;      // absolute
     QString shownFile; // relative to the shard's folder, with '/'
     int afterLine = 0; // the lines go after this line of the file as it is now
+    // When not 0, the line (1-based) the lines stand in for: afterLine is
+    // the one before it.
+    int replaces = 0;
     QStringList lines; // exactly the lines added, without their line ends
     bool ticked = true;
     QString resource;  // Mining: the region resource, whose weight is asked
@@ -69,9 +74,12 @@ std::optional<int> parseWeight(QStringView text);
 // be read, or that lies outside the shard's folder, is refused with the
 // reason in *error. Without a weight, a metal made like one of the shard's
 // materials is mined where its model is, at its model's weight in each rock
-// region type; any other at defaultWeightTenths.
+// region type; any other at defaultWeightTenths. typedName, the metal's name
+// as the user typed it ("Star-Fire"), is how the captions write it when it
+// is the name of a metal hooked; else the ingot's name is, each word
+// capitalised.
 std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
-                         QString *error);
+                         QString *error, const QString &typedName = {});
 
 // Rewrites the region type lines for another weight.
 void setWeight(Plan &plan, int tenths);

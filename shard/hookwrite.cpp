@@ -25,6 +25,7 @@ struct FileEdit
     QByteArray eol;
     bool utf8 = true;
     std::map<int, QStringList> inserts; // after line -> lines, in the plan's order
+    std::map<int, QString> replaced;    // 0-based line -> its new text
 };
 
 QList<FileEdit> editsOf(const Plan &plan)
@@ -45,7 +46,10 @@ QList<FileEdit> editsOf(const Plan &plan)
             edits.append(e);
             edit = edits.end() - 1;
         }
-        edit->inserts[c.afterLine] += c.lines;
+        if (c.replaces > 0 && c.lines.size() == 1)
+            edit->replaced[c.replaces - 1] = c.lines.first();
+        else
+            edit->inserts[c.afterLine] += c.lines;
     }
     // The files being hooked first: cut short after them, a hook leaves what
     // they hold unreached (a menu no link names yet), which the next plan
@@ -79,6 +83,15 @@ Lines linesOf(const QByteArray &bytes)
     return l;
 }
 
+// Line i of the file, replaced when the edit replaces it: its own CR kept.
+QByteArray lineOf(const FileEdit &e, const Lines &old, qsizetype i)
+{
+    const auto it = e.replaced.find(int(i));
+    if (it == e.replaced.end())
+        return old.lines.at(i);
+    return encode(e, it->second) + (old.lines.at(i).endsWith('\r') ? "\r" : "");
+}
+
 QByteArray newBytes(const FileEdit &e)
 {
     const Lines old = linesOf(e.old);
@@ -101,11 +114,11 @@ QByteArray newBytes(const FileEdit &e)
     for (const auto &[after, lines] : e.inserts) {
         const int upTo = std::min<int>(after, int(old.lines.size()));
         for (; line < upTo; ++line)
-            out += old.lines.at(line) + (line + 1 < old.lines.size() || old.endsWithNewline ? "\n" : "");
+            out += lineOf(e, old, line) + (line + 1 < old.lines.size() || old.endsWithNewline ? "\n" : "");
         insert(lines, line >= old.lines.size());
     }
     for (; line < old.lines.size(); ++line)
-        out += old.lines.at(line) + (line + 1 < old.lines.size() || old.endsWithNewline ? "\n" : "");
+        out += lineOf(e, old, line) + (line + 1 < old.lines.size() || old.endsWithNewline ? "\n" : "");
     return out;
 }
 
@@ -151,8 +164,13 @@ QByteArray unifiedDiff(const Plan &plan)
                 added(insert->second, atEnd);
                 ++insert;
             }
-            if (i < count)
+            if (i < count && e.replaced.count(int(i))) {
+                const bool last = i + 1 == count && !old.endsWithNewline;
+                ops.append({'-', old.lines.at(i), last});
+                ops.append({'+', lineOf(e, old, i), last});
+            } else if (i < count) {
                 ops.append({' ', old.lines.at(i), i + 1 == count && !old.endsWithNewline});
+            }
         }
 
         const QByteArray name = e.shown.toUtf8();

@@ -192,7 +192,8 @@ public:
         case QAccessible::Name:
             return item->text(0);
         case QAccessible::Description:
-            return HookDialog::tr("After line %1 of %2").arg(item->text(1), item->text(2));
+            return item->data(1, Qt::UserRole).toBool() ? HookDialog::tr("Line %1 of %2").arg(item->text(1), item->text(2))
+                                                        : HookDialog::tr("After line %1 of %2").arg(item->text(1), item->text(2));
         default:
             return {};
         }
@@ -329,7 +330,10 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
     // The line before the file, whose long paths would push it out of sight.
     m_changes->setHeaderLabels({tr("What it makes possible"), tr("After line"), tr("File")});
     for (const Hook::Change &c : std::as_const(m_plan.changes)) {
-        auto *row = new QTreeWidgetItem(m_changes, {c.purpose, QString::number(c.afterLine), c.shownFile});
+        // A line enabled in place is shown by its own number.
+        auto *row = new QTreeWidgetItem(m_changes, {c.purpose, QString::number(c.replaces > 0 ? c.replaces : c.afterLine),
+                                                    QDir::toNativeSeparators(c.shownFile)});
+        row->setData(1, Qt::UserRole, c.replaces > 0);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, c.ticked ? Qt::Checked : Qt::Unchecked);
     }
@@ -454,7 +458,8 @@ void HookDialog::showPreview()
     if (index < 0)
         return;
     const Hook::Change &c = m_plan.changes.at(index);
-    m_previewLabel->setText(tr("&Lines added to %1 after line %2:").arg(c.shownFile).arg(c.afterLine));
+    m_previewLabel->setText(c.replaces > 0 ? tr("&Line %2 of %1 becomes:").arg(QDir::toNativeSeparators(c.shownFile)).arg(c.replaces)
+                                           : tr("&Lines added to %1 after line %2:").arg(QDir::toNativeSeparators(c.shownFile)).arg(c.afterLine));
     m_preview->setPlainText(c.lines.join(u'\n'));
 }
 
@@ -499,7 +504,8 @@ void HookDialog::cmdApply_Click()
             continue;
         const QString file = QDir::toNativeSeparators(c.shownFile);
         box.keepWhole(file);
-        written.append(tr("%1 (%2, after line %3)").arg(c.purpose, file).arg(c.afterLine));
+        written.append(c.replaces > 0 ? tr("%1 (%2, line %3)").arg(c.purpose, file).arg(c.replaces)
+                                      : tr("%1 (%2, after line %3)").arg(c.purpose, file).arg(c.afterLine));
     }
     // All in the main text, which a box wraps only past half the screen: as
     // its informative text the list would be wrapped to the width of

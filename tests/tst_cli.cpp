@@ -1035,7 +1035,7 @@ void TestCli::generateChecksAgainstTheShard_data()
     QTest::newRow("custom/ is not loaded by the stock tables")
         << QStringList{"generate", "metal", "--name", "Fire"} << "custom" << 0 << QStringList{}
         << QStringList{"warning: %T: The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
-                       "remove the // from line 154 (//custom/)."};
+                       "remove the // from line 154 (//custom/), or hook the file: the hook does it."};
     QTest::newRow("an unknown ingot, to standard output")
         << QStringList{"generate", "armor", "Chest", "--name", "Fire", "--set", "txtRessources=10  i_ingot_fyre"}
         << "stdout" << 0 << QStringList{}
@@ -1212,8 +1212,13 @@ void TestCli::generateMakesTheShardsMissingFolder()
     }
     QVERIFY(readFile(work.filePath(output)).contains("\r\n[ITEMDEF i_ore_starfire]\r\n"));
     if (args.contains(u"--hook"_qs)) {
-        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8() + ".\n"),
+        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8()
+                                + ", spheretables.scp.\nkestrith hook: enabled line 154 of spheretables.scp (custom/): "
+                                  "the server now loads what it lists.\n"),
                  r.err.constData());
+        QVERIFY(readFile(work.filePath(u"scripts/spheretables.scp"_qs)).contains("\n\ncustom/\n\n"));
+        const Run checked = run({"check", "scripts/custom", "--scripts", "scripts"}, work.path(), config.path());
+        QCOMPARE(checked.out, QByteArray()); // loaded, and hooked whole
         QVERIFY(readFile(work.filePath(u"scripts/"_qs + legacyMenus)).contains("SKILLMENU=sm_starfire_armor"));
     }
 }
@@ -1246,7 +1251,8 @@ void TestCli::checkExistingFiles()
     QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp:2:10: `i_ore_gold` is already defined in "
                             "items/i_provisions_ore.scp:85: the server keeps this later one."_qs), r.out.constData());
     QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp: The server does not load custom/more/gold.scp: add the "
-                            "line custom/more/ to [RESOURCES] in spheretables.scp."_qs), r.out.constData());
+                            "line custom/more/ to [RESOURCES] in spheretables.scp, or hook the file: the hook adds it."_qs),
+             r.out.constData());
 
     // Without a shard the values are still checked; a file outside the shard is said.
     r = run({"check", "hue.scp"}, work.path(), config.path());

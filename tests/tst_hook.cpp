@@ -146,14 +146,30 @@ private slots:
                                  "blacksmithing_category_13_name \"Bows\""})
             QVERIFY2(window->lines.contains(QString::fromLatin1(line)), line);
 
+        // The stock tables leave custom/ out: its commented line is enabled,
+        // in place of a note saying to.
+        const Hook::Change *load = findChange(plan, Kind::Load);
+        QVERIFY(load);
+        QCOMPARE(load->shownFile, u"spheretables.scp"_qs);
+        QCOMPARE(load->replaces, 154);
+        QCOMPARE(load->lines, QStringList{u"custom/"_qs});
+        QCOMPARE(load->purpose, u"The server loads custom/fire.scp: line 154 of spheretables.scp, //custom/, loses its //"_qs);
+        QVERIFY(load->ticked);
+        QVERIFY2(std::none_of(plan.notes.begin(), plan.notes.end(),
+                              [](const QString &n) { return n.contains(u"does not load"_qs); }),
+                 qPrintable(plan.notes.join(u'\n')));
+
         // The dry run's diff, applied by patch to another copy, gives what
         // apply() writes.
         const QByteArray diff = Hook::unifiedDiff(plan);
         const Hook::Outcome outcome = Hook::apply(plan);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(outcome.written, (QStringList{u"custom/fire.scp"_qs, legacyMenus}));
+        QCOMPARE(outcome.written, (QStringList{u"custom/fire.scp"_qs, legacyMenus, u"spheretables.scp"_qs}));
         const auto after = tree(m_shard);
-        QCOMPARE(differing(before, after), (QStringList{legacyMenus, u"custom/fire.scp"_qs}));
+        QCOMPARE(differing(before, after), (QStringList{legacyMenus, u"custom/fire.scp"_qs, u"spheretables.scp"_qs}));
+        QByteArray tables = readFile(m_stock + u"/spheretables.scp"_qs);
+        QCOMPARE(tables.count("\n//custom/\n"), 1);
+        QCOMPARE(after.value(u"spheretables.scp"_qs), tables.replace("\n//custom/\n", "\ncustom/\n"));
 
         // The stock file: exactly the link's lines, in its own LF line ends.
         const QByteArray stock = readFile(m_stock + u'/' + legacyMenus);
@@ -193,9 +209,8 @@ private slots:
         const Hook::Plan again = planFor({fire});
         QCOMPARE(again.changes.size(), 0);
         QVERIFY(again.byHand.isEmpty());
-        QCOMPARE(again.notes.size(), 2); // custom/ is not loaded, and nothing to hook
-        QCOMPARE(again.notes.at(1),
-                 u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs);
+        QCOMPARE(again.notes,
+                 QStringList{u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs});
         QVERIFY(Hook::unifiedDiff(again).isEmpty());
         QVERIFY(Hook::apply(again).ok);
         QCOMPARE(differing(once, tree(m_shard)), QStringList());
@@ -615,6 +630,34 @@ private slots:
         const CommandOutcome forced = generate(u"Ember"_qs, {u"--force"_qs});
         QCOMPARE(forced.exitCode, 0);
         QVERIFY(readFile(fire).contains("[ITEMDEF i_ingot_ember]"));
+    }
+
+    // The captions keep the case of the name typed, which the script's own
+    // names lower; a hook with no name typed capitalises each word.
+    void captionsAsTyped()
+    {
+        const QString file = shardWith(metalText(u"Fire"_qs)).replace(u"fire.scp"_qs, u"star_fire.scp"_qs);
+        const CommandLine c = parseCommandLine({u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs,
+                                                u"Star-Fire"_qs, u"--server"_qs, u"source-x"_qs, u"-o"_qs, file,
+                                                u"--hook"_qs, u"--scripts"_qs, m_shard});
+        QCOMPARE(c.action, CommandLine::Action::Generate);
+        const CommandOutcome outcome = runGenerate(c.generate);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.error));
+        const QByteArray metal = readFile(file);
+        QVERIFY(metal.contains("\r\nStar-Fire Armor & Weapons\r\n"));
+        QVERIFY(metal.contains("_name \"Star-Fire\"\r\n"));
+        QVERIFY(readFile(m_shard + u'/' + legacyMenus).contains("ON=i_decorative_armor Star-Fire Armor"));
+
+        const QString ember = shardWith(metalText(u"Ember"_qs));
+        QString error;
+        const std::optional<Hook::Plan> plan = Hook::plan({ember}, *ShardIndex::read(m_shard), std::nullopt, &error);
+        QVERIFY2(plan, qPrintable(error));
+        QStringList captions;
+        for (const Hook::Change &change : plan->changes)
+            for (const QString &line : change.lines)
+                if (line.contains(u"Armor"_qs))
+                    captions.append(line);
+        QVERIFY2(captions.contains(u"Ember Armor & Weapons"_qs), qPrintable(captions.join(u" | ")));
     }
 
     // kestrith hook and generate --hook, in-process, with their statuses.

@@ -187,7 +187,7 @@ private slots:
             const Hook::Change &c = plan.changes.at(i);
             const QTreeWidgetItem *row = list->topLevelItem(i);
             QCOMPARE(row->text(0), c.purpose);
-            QCOMPARE(row->text(1), QString::number(c.afterLine));
+            QCOMPARE(row->text(1), QString::number(c.replaces > 0 ? c.replaces : c.afterLine));
             QCOMPARE(row->text(2), c.shownFile);
             QCOMPARE(row->checkState(0), c.ticked ? Qt::Checked : Qt::Unchecked);
         }
@@ -201,6 +201,13 @@ private slots:
         QCOMPARE(preview->toPlainText(), plan.changes.at(link).lines.join(u'\n'));
         QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(),
                  u"&Lines added to %1 after line %2:"_qs.arg(plan.changes.at(link).shownFile).arg(plan.changes.at(link).afterLine));
+        // The custom/ line, enabled in place, by its own number.
+        const int load = rowOf(list, u"The server loads custom/fire.scp: line 154 of spheretables.scp, //custom/, loses its //"_qs);
+        QVERIFY(load >= 0);
+        QCOMPARE(list->topLevelItem(load)->checkState(0), Qt::Checked);
+        list->setCurrentItem(list->topLevelItem(load));
+        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 154 of spheretables.scp becomes:"_qs);
+        QCOMPARE(preview->toPlainText(), u"custom/"_qs);
         QTest::keyClick(list, Qt::Key_Home);
         QCOMPARE(preview->toPlainText(), u"\n[REGIONTYPE r_default_rock t_rock]\nRESOURCES=2.0 mr_fire"_qs);
 
@@ -300,7 +307,8 @@ private slots:
         QVERIFY2(seen.text.startsWith(u"Written:\n"_qs), qPrintable(seen.text));
         QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
         QVERIFY(!seen.text.contains(u"crafting window"_qs));
-        QCOMPARE(seen.text.count(u'\n'), 4); // both rock types, the menu, the link
+        QCOMPARE(seen.text.count(u'\n'), 5); // both rock types, the menu, the link, the custom/ line
+        QVERIFY2(seen.text.contains(u"(spheretables.scp, line 154)"_qs), qPrintable(seen.text));
         QCOMPARE(brokenLines, QStringList());
         // The paths as they are, for a reader and a copy.
         for (const QString &path : {u"custom/fire.scp"_qs, legacyMenus})
@@ -461,8 +469,10 @@ private slots:
             QVERIFY(row);
             QCOMPARE(row->role(), QAccessible::CheckBox);
             QCOMPARE(row->text(QAccessible::Name), plan.changes.at(i).purpose);
+            const Hook::Change &c = plan.changes.at(i);
             QCOMPARE(row->text(QAccessible::Description),
-                     u"After line %1 of %2"_qs.arg(plan.changes.at(i).afterLine).arg(plan.changes.at(i).shownFile));
+                     c.replaces > 0 ? u"Line %1 of %2"_qs.arg(c.replaces).arg(c.shownFile)
+                                    : u"After line %1 of %2"_qs.arg(c.afterLine).arg(c.shownFile));
             QVERIFY(row->state().checkable);
             QCOMPARE(bool(row->state().checked), plan.changes.at(i).ticked);
             QCOMPARE(QAccessible::queryAccessibleInterface(list)->indexOfChild(row), i);

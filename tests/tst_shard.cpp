@@ -704,8 +704,9 @@ void TestShard::keysTheServerTakes_data()
         << QStringList{};
     QTest::newRow("a word no key is near") << Server::SourceX << "[CHARDEF c_x]\r\nICON=i_pet_x\r\ni_pet_x\r\nRESFIRE=5"
                                            << QStringList{"3: i_pet_x, -"};
+    // ONAME, a key of each character made, is no trigger.
     QTest::newRow("a trigger's name starts with ON, ONAME does not")
-        << Server::SourceX << "[CHARDEF c_x]\r\nONAME=x\r\nONX\r\nARMOUR=1" << QStringList{"2: ONAME, NAME"};
+        << Server::SourceX << "[CHARDEF c_x]\r\nONAME=x\r\nONX\r\nARMOUR=1" << QStringList{"2: ONAME, -"};
     QTest::newRow("an item copied with DUPEITEM reads no key") << Server::SourceX
                                                                << "[ITEMDEF 01]\r\nDUPEITEM=02\r\nARMOUR=5" << QStringList{};
     QTest::newRow("other sections are not judged") << Server::SourceX << "[REGIONRESOURCE mr_x]\r\nSKILL_LO=1"
@@ -713,6 +714,11 @@ void TestShard::keysTheServerTakes_data()
     QTest::newRow("55i: no RESSOURCES, no item props")
         << Server::Sphere55i << "[ITEMDEF i_x]\r\nRESSOURCES=2 i_ingot_iron\r\nHITLEECHLIFE=5\r\nTAG.X=1\r\nRESMAKE=x"
         << QStringList{"2: RESSOURCES, RESOURCES", "3: HITLEECHLIFE, -"};
+    // The keys of each item made belong below ON=@Create, and are said to.
+    for (const Server server : {Server::SourceX, Server::Sphere55i})
+        QTest::addRow("keys of the item made, %s", qPrintable(nameOf(server).option.toString()))
+            << server << "[ITEMDEF i_x]\r\nCOLOR=0455\r\nCOLOUR=0455\r\nON=@Create\r\nCOLOR=0455"
+            << QStringList{"2: COLOR, -", "3: COLOUR, COLOR"};
 }
 
 void TestShard::keysTheServerTakes()
@@ -732,6 +738,9 @@ void TestShard::keysTheServerTakes()
         static const QRegularExpression knows(u"the server knows `([A-Z0-9_]+)`"_qs);
         const QRegularExpressionMatch m = knows.match(f.message);
         found.append(QString::number(f.line) + u": "_qs + key + u", "_qs + (m.hasMatch() ? m.captured(1) : u"-"_qs));
+        if (key.startsWith(u"COLO"))
+            QVERIFY2(f.message.contains(u"of each item made"_qs) && f.message.contains(u"ON=@Create"_qs),
+                     qPrintable(f.message));
     }
     QCOMPARE(found, said);
 }
@@ -1132,11 +1141,25 @@ void TestShard::hookSaysWhatLoadsTooEarly()
         QSKIP(qPrintable(why));
     ShardCopy copy;
     const QString fire = copy.with(metalText(u"Fire"_qs));
-    // The stock tables leave custom/ out: the line to enable is named.
-    const QStringList stockNotes = copy.plan({fire}).notes;
-    QVERIFY2(stockNotes.contains(u"The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
-                                 "remove the // from line 154 (//custom/), or nothing hooked here takes effect."_qs),
-             qPrintable(stockNotes.join(u'\n')));
+    // Tables with no line for custom/, not even a commented one: the hook
+    // adds it after the last entry. A file with nothing to hook is only said.
+    QByteArray tables = readFile(copy.stock + u"/spheretables.scp"_qs);
+    writeFile(copy.shard + u"/spheretables.scp"_qs, tables.replace("\n//custom/\n", "\n\n"));
+    const Hook::Plan uncommented = copy.plan({fire});
+    const auto load = std::find_if(uncommented.changes.begin(), uncommented.changes.end(),
+                                   [](const Hook::Change &c) { return c.kind == Hook::Change::Kind::Load; });
+    QVERIFY(load != uncommented.changes.end());
+    QCOMPARE(load->lines, QStringList{u"custom/"_qs});
+    QCOMPARE(load->replaces, 0);
+    QCOMPARE(load->afterLine, ShardIndex::read(copy.shard)->resources().last().line);
+    QCOMPARE(load->purpose, u"The server loads custom/fire.scp: [RESOURCES] of spheretables.scp lists custom/"_qs);
+    writeFile(copy.shard + u"/custom/plain.scp"_qs, "[ITEMDEF i_plain]\r\nID=i_gold_ring\r\n");
+    const Hook::Plan plain = copy.plan({copy.shard + u"/custom/plain.scp"_qs});
+    QVERIFY(plain.changes.isEmpty());
+    QVERIFY2(plain.notes.contains(u"The server does not load custom/plain.scp: add the line \"custom/plain.scp\" to [RESOURCES] in "
+                                  "spheretables.scp, or nothing hooked here takes effect."_qs),
+             qPrintable(plain.notes.join(u'\n')));
+    QVERIFY(QFile::remove(copy.shard + u"/custom/plain.scp"_qs));
     QVERIFY(copy.listCustom(ShardCopy::Custom::First));
     const Hook::Plan early = copy.plan({fire});
     const auto said = [](const Hook::Plan &p) {

@@ -5,7 +5,10 @@
 
 #include "generators/editors.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QtEndian>
 #include <QList>
 #include <QString>
 
@@ -82,9 +85,9 @@ Output run(const char *program, QList<const char *> args)
 }
 
 // Starts program, reads the line it prints at its first paint, and waits for it.
-StartRun startOnce(const char *program, const char *mode)
+StartRun startOnce(const char *program, const char *mode, const char *client = nullptr)
 {
-    const Output o = run(program, {mode});
+    const Output o = run(program, client ? QList<const char *>{mode, client} : QList<const char *>{mode});
     long long paint = 0;
     long rss = 0;
     if (std::sscanf(o.text.c_str(), "paint_ns=%lld maxrss_kb=%ld", &paint, &rss) != 2 || !o.succeeded) {
@@ -180,16 +183,43 @@ QList<Pairs> pairedLines(const char *program, const QList<const char *> &args)
     return floors;
 }
 
-// What bench_window holds once it has scrolled through 5 MB.
-double residentMb(const char *program, const char *who, const char *shape)
+// What bench_window holds once it has scrolled through 5 MB (or, with
+// another mode, through that mode's window).
+double residentMb(const char *program, const char *who, const char *shape, const char *mode = "scroll")
 {
-    const Output o = run(program, {"scroll", who, shape});
+    const Output o = run(program, {mode, who, shape});
     long kb = 0;
     if (std::sscanf(o.text.c_str(), "rss_kb=%ld", &kb) != 1 || !o.succeeded) {
         std::fprintf(stderr, "%s scroll %s %s failed\n", program, who, shape);
         std::exit(1);
     }
     return kb / 1024.0;
+}
+
+// A hues file of the usual size (3 000 hues) in folder/client, of colours
+// that differ from hue to hue; its folder.
+std::string writeHues(const std::string &folder)
+{
+    const QString client = QString::fromStdString(folder) + u"/client"_qs;
+    QDir().mkpath(client);
+    QByteArray bytes(375 * 708, '\0');
+    quint32 seed = 1;
+    for (int g = 0; g < 375; ++g)
+        for (int e = 0; e < 8; ++e) {
+            char *entry = bytes.data() + g * 708 + 4 + e * 88;
+            for (int i = 0; i < 34; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                qToLittleEndian<quint16>(quint16(seed >> 16) & 0x7fff, entry + 2 * i);
+            }
+            const QByteArray name = "Hue " + QByteArray::number(g * 8 + e + 1);
+            std::copy(name.begin(), name.end(), entry + 68);
+        }
+    QFile file(client + u"/hues.mul"_qs);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        std::exit(1);
+    }
+    return client.toStdString();
 }
 
 struct Figure
@@ -217,12 +247,16 @@ int main(int argc, char *argv[])
     const auto mb = [](double v) { return QString::asprintf("%.1f MB", v).toStdString(); };
     const auto ns = [](double v) { return QString::asprintf("%.0f ns", v).toStdString(); };
 
+    // Start-up is measured with a client folder set, its hues file there:
+    // the file must cost nothing until a colour is shown.
+    const std::string client = argc > 5 ? writeHues(argv[5]) : std::string();
+    const char *clientArg = client.empty() ? nullptr : client.c_str();
     startOnce(bare, "menu"); // warm the caches once for both
-    startOnce(kestrith, "menu");
+    startOnce(kestrith, "menu", clientArg);
     Pairs startup, rssMenu;
     for (int i = 0; i < pairs; ++i) {
         const StartRun b = startOnce(bare, "menu");
-        const StartRun k = startOnce(kestrith, "menu");
+        const StartRun k = startOnce(kestrith, "menu", clientArg);
         startup.a.append(k.startupMs);
         startup.b.append(b.startupMs);
         rssMenu.a.append(k.maxRssMb);
@@ -336,6 +370,18 @@ int main(int argc, char *argv[])
         // What the window still does afterwards, against the paste itself.
         figures.append({"stall_after_paste_vs_plain_paste", median(paste[1].b) / median(paste[0].b), 1.0,
                         ms(median(paste[1].b) / 1e6), ms(median(paste[0].b) / 1e6)});
+        // The hue picker opened on 3 000 hues and scrolled through, against a
+        // bare list of as many rows with an icon each; then what each holds.
+        const Pairs picker = pairedLines(argv[4], {"huepicker", count.c_str(), client.c_str()}).first();
+        figures.append({"hue_picker_open_vs_bare_list", picker.ratio(), 1.5, msPress(median(picker.a)),
+                        msPress(median(picker.b))});
+        Pairs pickerRss;
+        for (int i = 0; i < std::max(3, pairs / 7); ++i) {
+            pickerRss.a.append(residentMb(argv[4], "kestrith", client.c_str(), "huepickerrss"));
+            pickerRss.b.append(residentMb(argv[4], "bare", client.c_str(), "huepickerrss"));
+        }
+        figures.append({"hue_picker_rss_vs_bare_list", pickerRss.ratio(), 1.10, mb(median(pickerRss.a)),
+                        mb(median(pickerRss.b))});
     }
 
     // Times that are figures of their own, beside the ratios.

@@ -2,6 +2,7 @@
 //   bench_kestrith menu   reports after the menu's first paint
 //   bench_kestrith all    then opens every window once, generates a script,
 //                         lets everything paint and reports the peak memory
+//   bench_kestrith MODE CLIENT   the same with the game client's folder set
 
 #include "firstpaint.h"
 #include "shell/editorwindow.h"
@@ -29,7 +30,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const bool all = argc > 1 && std::strcmp(argv[1], "all") == 0;
     Shell shell;
-    startKestrith(shell);
+    startKestrith(shell, {}, {}, argc > 2 ? std::optional<QString>(QString::fromLocal8Bit(argv[2])) : std::nullopt);
     FirstPaint firstPaint(shell.window(Window::frmChoice), [&shell, all](long long at) {
         if (!all)
             reportAndExit(at);

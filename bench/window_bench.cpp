@@ -37,6 +37,8 @@
 #include "firstpaint.h"
 #include "shell/editorwindow.h"
 #include "shell/findingmarks.h"
+#include "shell/huepicker.h"
+#include "shell/huesource.h"
 #include "shell/scripthighlighter.h"
 #include "shell/scriptwindow.h"
 #include "shell/shell.h"
@@ -46,7 +48,9 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QListView>
 #include <QListWidget>
+#include <QStandardItemModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -399,6 +403,96 @@ int scroll(const char *who, const char *shape)
     return 0;
 }
 
+// The hue picker on the client's 3 000 hues, or the floor: a bare list of
+// as many rows, each its number and name and a small icon. Each is shown,
+// painted, and scrolled through to its last row a page at a time.
+struct HueLists
+{
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<QWidget> shown;
+    QListView *list = nullptr;
+};
+
+HueLists openHueList(bool bare, const QString &client)
+{
+    HueLists h;
+    h.shell = std::make_unique<Shell>();
+    h.shell->hues().setClientFolderForRun(client);
+    if (!h.shell->hues().file()) {
+        std::fprintf(stderr, "no hues in %s\n", qPrintable(client));
+        std::exit(1);
+    }
+    if (bare) {
+        auto *model = new QStandardItemModel;
+        QPixmap swatch(16, 16);
+        swatch.fill(Qt::darkCyan);
+        const QIcon icon(swatch);
+        const HuesFile &file = *h.shell->hues().file();
+        for (int hue = 1; hue <= file.count(); ++hue)
+            model->appendRow(new QStandardItem(icon, Hues::written(hue) + u"  "_qs + file.name(hue)));
+        auto *list = new QListView;
+        model->setParent(list);
+        list->setModel(model);
+        list->setUniformItemSizes(true);
+        list->resize(420, 400);
+        h.list = list;
+        h.shown.reset(list);
+    } else {
+        auto *picker = new HuePicker(h.shell->hues(), 0);
+        h.list = picker->list();
+        h.shown.reset(picker);
+    }
+    h.shown->show();
+    return h;
+}
+
+long long scrolledThrough(QListView *list)
+{
+    QScrollBar *bar = list->verticalScrollBar();
+    const long long started = monotonicNs();
+    for (int value = bar->minimum(); value < bar->maximum(); value += bar->pageStep()) {
+        bar->setValue(value);
+        list->viewport()->repaint();
+    }
+    bar->setValue(bar->maximum());
+    list->viewport()->repaint();
+    return monotonicNs() - started;
+}
+
+int huePicker(int pairs, const QString &client)
+{
+    for (int i = 0; i < pairs + 1; ++i) { // the first pair warms both
+        long long times[2] = {};
+        for (const bool bare : {false, true}) {
+            const long long started = monotonicNs();
+            long long opened = 0;
+            {
+                HueLists h = openHueList(bare, client);
+                PaintSeen seen(h.list->viewport());
+                while (!seen.painted)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents);
+                opened = monotonicNs() - started;
+                opened += scrolledThrough(h.list);
+            }
+            times[bare ? 1 : 0] = opened;
+            settle();
+        }
+        if (i > 0)
+            std::printf("%lld %lld\n", times[0], times[1]);
+    }
+    return 0;
+}
+
+int huePickerResident(const char *who, const QString &client)
+{
+    HueLists h = openHueList(std::strcmp(who, "bare") == 0, client);
+    settle();
+    scrolledThrough(h.list);
+    settle();
+    std::printf("rss_kb=%ld\n", residentKb());
+    return 0;
+}
+
 int paste(int pairs)
 {
     Shell shell;
@@ -460,6 +554,10 @@ int main(int argc, char *argv[])
         return longLine(std::atoi(argv[2]));
     if (argc >= 4 && std::strcmp(argv[1], "scroll") == 0)
         return scroll(argv[2], argv[3]);
+    if (argc >= 4 && std::strcmp(argv[1], "huepicker") == 0)
+        return huePicker(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "huepickerrss") == 0)
+        return huePickerResident(argv[2], QString::fromLocal8Bit(argv[3]));
     std::fprintf(stderr, "usage: bench_window press PAIRS | pressother PAIRS | save PAIRS FOLDER | keystroke PAIRS | longline PAIRS | "
                          "paste PAIRS | scroll kestrith|bare short|long\n");
     return 2;

@@ -181,7 +181,7 @@ private:
             return;
         }
         for (const ShardIndex::Problem &p : m_index->problems())
-            add(Finding::Kind::Note, 0, 0, 0, Texts::tr("The shard's %1 could not be read: %2.").arg(p.file, p.reason));
+            add(Finding::Kind::Note, 0, 0, 0, Texts::tr("The shard's %1 could not be read: %2.").arg(QDir::toNativeSeparators(p.file), p.reason));
         if (!m_index->hasTables()) {
             add(Finding::Kind::Note, 0, 0, 0,
                 Texts::tr("The scripts folder has no spheretables.scp: Kestrith cannot tell what the server loads."));
@@ -344,7 +344,7 @@ private:
             return;
         const ShardIndex::Place *first = nullptr;
         for (const ShardIndex::Place &p : places)
-            if (p.loaded() && p.file != m_targetInShard && (!first || p.order < first->order))
+            if (p.loaded() && p.file.compare(m_targetInShard, m_index->nameCase()) != 0 && (!first || p.order < first->order))
                 first = &p;
         if (!first || first->order < m_targetOrder)
             return;

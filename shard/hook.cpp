@@ -564,11 +564,12 @@ void noteLoading(Shard &shard, const ShardIndex &index, const Script &s, bool ho
             if (!first || first->order < order)
                 continue;
             const ShardIndex::Place stock = *first;
+            const QString shown = QDir::toNativeSeparators(s.shown), stockShown = QDir::toNativeSeparators(stock.file);
             const int ownLine = index.resourceLineLoading(inShard);
             const int stockLine = index.resourceLineLoading(QDir(index.folder()).filePath(stock.file));
             const QString effect = Texts::tr("%1 loads before %2, which defines the stock %3: the server replaces what "
                                              "the hook adds and reports Undefined symbol for what %2 defines.")
-                                       .arg(s.shown, stock.file, name);
+                                       .arg(shown, stockShown, name);
             if (ownLine != stockLine)
                 p.notes.append(effect + u' '
                                + Texts::tr("Move the [RESOURCES] line %1 of spheretables.scp below line %2.")
@@ -577,20 +578,20 @@ void noteLoading(Shard &shard, const ShardIndex &index, const Script &s, bool ho
             else // one folder: its files load in the order of their names
                 p.notes.append(effect + u' '
                                + Texts::tr("Rename %1 so that its name sorts after %2's.")
-                                     .arg(s.shown, stock.file));
+                                     .arg(shown, stockShown));
         }
     }
     if (index.hasTables() && !index.loads(inShard) && !(hookable && planLoad(shard, index, inShard, s, p))) {
         if (const ShardIndex::Resource r = index.commentedEntryFor(inShard); r.line > 0)
             p.notes.append(Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
                                      "// from line %2 (//%3), or nothing hooked here takes effect.")
-                               .arg(s.shown)
+                               .arg(QDir::toNativeSeparators(s.shown))
                                .arg(r.line)
                                .arg(r.entry));
         else
             p.notes.append(Texts::tr("The server does not load %1: add the line \"%2\" to [RESOURCES] in "
                                      "spheretables.scp, or nothing hooked here takes effect.")
-                               .arg(s.shown, index.entryToLoad(inShard)));
+                               .arg(QDir::toNativeSeparators(s.shown), index.entryToLoad(inShard)));
     }
 }
 
@@ -598,10 +599,10 @@ void noteLoading(Shard &shard, const ShardIndex &index, const Script &s, bool ho
 QString nothingToHook(const Script &s, bool hookable)
 {
     return hookable ? Texts::tr("Nothing to hook in %1: everything it defines is already reachable in the shard.")
-                          .arg(s.shown)
+                          .arg(QDir::toNativeSeparators(s.shown))
                     : Texts::tr("Nothing to hook in %1: it defines no region resource and no item a "
                                 "blacksmith makes.")
-                          .arg(s.shown);
+                          .arg(QDir::toNativeSeparators(s.shown));
 }
 
 // Whether the file holds sections that a hook of it appends: a rock region

@@ -15,6 +15,7 @@
 // problems(), and a folder that cannot be read at all gives an empty index
 // with error() saying why.
 
+#include <QDir>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -69,7 +70,8 @@ public:
         int order = -1; // the file's place in the load order; -1 when the server does not load it
         Source source = Source::Header;
         QString kind; // of the section it is in, upper-cased: ITEMDEF, DEFNAME, REGIONRESOURCE
-        QString toString() const { return file + u':' + QString::number(line); }
+        // As messages show it: with '\\' between the parts on Windows.
+        QString toString() const { return QDir::toNativeSeparators(file) + u':' + QString::number(line); }
         bool loaded() const { return order >= 0; }
     };
 

@@ -12,6 +12,7 @@
 #include "shardcopy.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -183,9 +184,19 @@ void TestFileNames::shardFoldersInAnotherCase()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString shard = dir.filePath(u"scripts"_qs);
-    copyTree(QStringLiteral(KESTRITH_STOCK_SHARD), shard);
-    const std::shared_ptr<const ShardIndex> before = ShardIndex::read(shard, Qt::CaseInsensitive);
-    QVERIFY(QDir(shard).rename(u"items"_qs, u"Items"_qs));
+    const QString stock = QStringLiteral(KESTRITH_STOCK_SHARD);
+    if (!QFileInfo(stock).isDir())
+        QSKIP("the stock Source-X pack is not there");
+    const std::shared_ptr<const ShardIndex> before = ShardIndex::read(stock, Qt::CaseInsensitive);
+    QVERIFY(before->hasTables() && before->loadedFiles().size() > 100);
+    QDirIterator it(stock, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        QString rel = QDir(stock).relativeFilePath(file);
+        if (rel.startsWith(u"items/"))
+            rel.replace(0, 5, u"Items"_qs);
+        writeFile(shard + u'/' + rel, readFile(file));
+    }
 
     const std::shared_ptr<const ShardIndex> windows = ShardIndex::read(shard, Qt::CaseInsensitive);
     QStringList expected = before->loadedFiles();
@@ -195,7 +206,7 @@ void TestFileNames::shardFoldersInAnotherCase()
     QCOMPARE(windows->loadedFiles(), expected);
     const QString newFile = shard + u"/ITEMS/i_starfire.scp"_qs;
     QVERIFY(windows->loads(newFile));
-    QCOMPARE(windows->resourceLineLoading(newFile), before->resourceLineLoading(shard + u"/items/i_starfire.scp"_qs));
+    QCOMPARE(windows->resourceLineLoading(newFile), before->resourceLineLoading(stock + u"/items/i_starfire.scp"_qs));
 
     const std::shared_ptr<const ShardIndex> onLinux = ShardIndex::read(shard, Qt::CaseSensitive);
     const QStringList loaded = onLinux->loadedFiles();

@@ -86,6 +86,7 @@ private slots:
     void shardServerIsNotTakenOverAChoice();
     void likeKeptThroughAnotherShard();
     void keyboardFillsAndGenerates();
+    void namesTheServerCannotRead();
     void wholeNoteAndTheScriptBeside();
     void savedIntoTheShardAndOfferedForHooking();
 
@@ -433,6 +434,33 @@ void TestMetalWindow::wholeNoteAndTheScriptBeside()
 
 // With a shard, the metal is named for its custom/ folder, and the box after
 // its save offers to hook it in.
+// A name the server would read otherwise is refused in a box that says why,
+// and nothing is generated; one that makes script names too long for the
+// server is generated and said under the fields, until a name that fits.
+void TestMetalWindow::namesTheServerCannotRead()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmMetal);
+    auto *name = t.control<QLineEdit>(Window::frmMetal, "txtName");
+    auto *generate = t.control<QPushButton>(Window::frmMetal, "cmdGenerate");
+    for (const QString &typed : {u"Star//Fire"_qs, u"نجم"_qs}) {
+        type(name, typed);
+        const SeenBox box = clickExpectingBox(generate);
+        QCOMPARE(box.title, u"No metal"_qs);
+        QVERIFY2(box.text.contains(typed.contains(u'/') ? u"holds //"_qs : u"no Latin letter or digit"_qs),
+                 qPrintable(box.text));
+        QCOMPARE(t.script(), QString());
+    }
+    auto *note = t.control<QLabel>(Window::frmMetal, "lblNote");
+    type(name, QString(110, u'a'));
+    t.click(Window::frmMetal, "cmdGenerate");
+    QVERIFY(!t.script().isEmpty());
+    QVERIFY2(note->text().contains(u"… is 129 characters long"_qs), qPrintable(note->text()));
+    type(name, u"Starfire"_qs);
+    t.click(Window::frmMetal, "cmdGenerate");
+    QCOMPARE(note->text(), QString());
+}
+
 void TestMetalWindow::savedIntoTheShardAndOfferedForHooking()
 {
     ShardCopy copy;

@@ -85,7 +85,7 @@ bool KeyRules::Keys::takes(QStringView key) const
     return false;
 }
 
-QString KeyRules::Keys::nearest(QStringView key) const
+QString KeyRules::Keys::nearest(QStringView key, int *edits) const
 {
     const QString upper = key.toString().toUpper();
     const int most = upper.size() >= 6 ? 2 : 1;
@@ -101,6 +101,8 @@ QString KeyRules::Keys::nearest(QStringView key) const
             best = w;
         }
     }
+    if (edits)
+        *edits = bestDistance;
     return best;
 }
 
@@ -116,6 +118,8 @@ KeyRules::KeyRules(Server server) : m_server(server)
     const QString name = nameOf(server).option.toString();
     m_item = all.value(name + u" itemdef"_qs);
     m_char = all.value(name + u" chardef"_qs);
+    m_itemMade = all.value(name + u" item"_qs);
+    m_charMade = all.value(name + u" char"_qs);
 }
 
 void KeyRules::section(const ScriptParse::Section &s, QList<Finding> &out) const
@@ -136,7 +140,27 @@ void KeyRules::section(const ScriptParse::Section &s, QList<Finding> &out) const
         if (l.key.isEmpty() || keys.takes(l.key))
             continue;
         const QString server = nameOf(m_server).title.toString();
-        const QString known = keys.nearest(l.key);
+        if ((item ? m_itemMade : m_charMade).takes(l.key)) {
+            out.append({Finding::Kind::Misread, l.line, l.keyColumn, int(l.key.size()),
+                        (item ? Texts::tr("`%1` is a key of each item made, not of its [ITEMDEF]: %2 answers it here "
+                                          "with Undefined keyword '%1'. Write it below ON=@Create.")
+                              : Texts::tr("`%1` is a key of each character made, not of its [CHARDEF]: %2 answers it "
+                                          "here with Undefined keyword '%1'. Write it below ON=@Create."))
+                            .arg(l.key, server)});
+            continue;
+        }
+        int edits = 0, madeEdits = 0;
+        const QString known = keys.nearest(l.key, &edits);
+        const QString made = (item ? m_itemMade : m_charMade).nearest(l.key, &madeEdits);
+        if (!made.isEmpty() && (known.isEmpty() || madeEdits < edits)) {
+            out.append({Finding::Kind::Misread, l.line, l.keyColumn, int(l.key.size()),
+                        (item ? Texts::tr("`%1`: the server knows `%2` as a key of each item made, written below "
+                                          "ON=@Create. %3 answers `%1` with Undefined keyword '%1'.")
+                              : Texts::tr("`%1`: the server knows `%2` as a key of each character made, written below "
+                                          "ON=@Create. %3 answers `%1` with Undefined keyword '%1'."))
+                            .arg(l.key, made, server)});
+            continue;
+        }
         const QString message = !known.isEmpty()
             ? Texts::tr("`%1`: the server knows `%2`. %3 answers `%1` with Undefined keyword '%1' when the %4 is "
                         "first made.")

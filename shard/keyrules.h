@@ -4,7 +4,8 @@
 // own tables (serverkeys.txt, which says where each list comes from). A key
 // it does not take the server answers with "Undefined keyword" when the item
 // or character is first made, that is, in the game: here it is a finding,
-// with the nearest key the server does take.
+// with the nearest key the server does take, or, for a key of the item
+// made (COLOR=), where it belongs.
 
 #include "core/server.h"
 #include "findings.h"
@@ -32,7 +33,8 @@ public:
         QStringList heads;       // a word, then anything but a letter, digit or _
         QStringList prefixes;    // anything after them
         bool takes(QStringView key) const;
-        QString nearest(QStringView key) const; // empty when none is near
+        // Empty when none is near; *edits, when given, says how near.
+        QString nearest(QStringView key, int *edits = nullptr) const;
     };
 
 private:
@@ -40,4 +42,7 @@ private:
 
     Server m_server;
     Keys m_item, m_char;
+    // The keys of an item or a character once made (COLOR, HITPOINTS): no key
+    // of its definition, but one for below its ON=@Create.
+    Keys m_itemMade, m_charMade;
 };

@@ -704,8 +704,9 @@ void TestShard::keysTheServerTakes_data()
         << QStringList{};
     QTest::newRow("a word no key is near") << Server::SourceX << "[CHARDEF c_x]\r\nICON=i_pet_x\r\ni_pet_x\r\nRESFIRE=5"
                                            << QStringList{"3: i_pet_x, -"};
+    // ONAME, a key of each character made, is no trigger.
     QTest::newRow("a trigger's name starts with ON, ONAME does not")
-        << Server::SourceX << "[CHARDEF c_x]\r\nONAME=x\r\nONX\r\nARMOUR=1" << QStringList{"2: ONAME, NAME"};
+        << Server::SourceX << "[CHARDEF c_x]\r\nONAME=x\r\nONX\r\nARMOUR=1" << QStringList{"2: ONAME, -"};
     QTest::newRow("an item copied with DUPEITEM reads no key") << Server::SourceX
                                                                << "[ITEMDEF 01]\r\nDUPEITEM=02\r\nARMOUR=5" << QStringList{};
     QTest::newRow("other sections are not judged") << Server::SourceX << "[REGIONRESOURCE mr_x]\r\nSKILL_LO=1"
@@ -713,6 +714,11 @@ void TestShard::keysTheServerTakes_data()
     QTest::newRow("55i: no RESSOURCES, no item props")
         << Server::Sphere55i << "[ITEMDEF i_x]\r\nRESSOURCES=2 i_ingot_iron\r\nHITLEECHLIFE=5\r\nTAG.X=1\r\nRESMAKE=x"
         << QStringList{"2: RESSOURCES, RESOURCES", "3: HITLEECHLIFE, -"};
+    // The keys of each item made belong below ON=@Create, and are said to.
+    for (const Server server : {Server::SourceX, Server::Sphere55i})
+        QTest::addRow("keys of the item made, %s", qPrintable(nameOf(server).option.toString()))
+            << server << "[ITEMDEF i_x]\r\nCOLOR=0455\r\nCOLOUR=0455\r\nON=@Create\r\nCOLOR=0455"
+            << QStringList{"2: COLOR, -", "3: COLOUR, COLOR"};
 }
 
 void TestShard::keysTheServerTakes()
@@ -732,6 +738,9 @@ void TestShard::keysTheServerTakes()
         static const QRegularExpression knows(u"the server knows `([A-Z0-9_]+)`"_qs);
         const QRegularExpressionMatch m = knows.match(f.message);
         found.append(QString::number(f.line) + u": "_qs + key + u", "_qs + (m.hasMatch() ? m.captured(1) : u"-"_qs));
+        if (key.startsWith(u"COLO"))
+            QVERIFY2(f.message.contains(u"of each item made"_qs) && f.message.contains(u"ON=@Create"_qs),
+                     qPrintable(f.message));
     }
     QCOMPARE(found, said);
 }

@@ -369,7 +369,8 @@ CommandOutcome runGenerate(const GenerateRequest &request)
         CommandOutcome hooked = runHook({{*request.outputFile},
                                           *request.scripts,
                                           request.weightTenths,
-                                          false});
+                                          false,
+                                          request.name.value_or(QString())});
         hooked.error.prepend(said);
         if (hooked.exitCode != 0) {
             // The shard's files have their old text back; the script is the

@@ -99,7 +99,8 @@ CommandOutcome runHook(const HookRequest &request)
 {
     const std::shared_ptr<const ShardIndex> index = ShardIndex::read(request.scripts);
     QString error;
-    const std::optional<Hook::Plan> plan = Hook::plan(request.files, *index, request.weightTenths, &error);
+    const std::optional<Hook::Plan> plan = Hook::plan(request.files, *index, request.weightTenths, &error,
+                                                          request.typedName);
     if (!plan)
         return {2, {}, said(error)};
 

@@ -17,6 +17,7 @@ struct HookRequest
     QString scripts;       // the shard's scripts folder
     std::optional<int> weightTenths; // --weight; else the model's (a metal like a material) or 2.0
     bool dryRun = false;
+    QString typedName = {}; // generate --hook: the --name given, for the captions
 };
 
 using HookCommand = Subcommand<HookRequest>;

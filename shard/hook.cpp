@@ -10,6 +10,7 @@
 
 #include "hook.h"
 
+#include "core/scriptname.h"
 #include "hookread.h"
 #include "blacksmithing.h"
 #include "scriptparse.h"
@@ -714,7 +715,7 @@ std::optional<int> parseWeight(QStringView text)
 }
 
 std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
-                         QString *error)
+                         QString *error, const QString &typedName)
 {
     if (!index.error().isEmpty()) {
         *error = index.error();
@@ -731,8 +732,15 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
         const qsizetype changesBefore = p.changes.size();
         const Items items = itemsOf(s);
         QList<Metal> metals = metalsOf(s);
-        for (Metal &metal : metals)
+        for (Metal &metal : metals) {
             nameAndModel(metal, items, smithing);
+            // The captions as typed: the script lower-cases every name.
+            if (const QString typed = typedName.simplified();
+                !typed.isEmpty() && ScriptName::of(typed) == metal.scriptName) {
+                metal.shownName = typed;
+                metal.lowerName = typed.toLower();
+            }
+        }
         const bool mined = planMining(shard, s, items, modelVeins(metals, items, smithing), weightTenths, p);
         for (Metal &metal : metals) {
             const QString menu = planSkillMenu(shard, s, metal, p);

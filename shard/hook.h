@@ -74,9 +74,12 @@ std::optional<int> parseWeight(QStringView text);
 // be read, or that lies outside the shard's folder, is refused with the
 // reason in *error. Without a weight, a metal made like one of the shard's
 // materials is mined where its model is, at its model's weight in each rock
-// region type; any other at defaultWeightTenths.
+// region type; any other at defaultWeightTenths. typedName, the metal's name
+// as the user typed it ("Star-Fire"), is how the captions write it when it
+// is the name of a metal hooked; else the ingot's name is, each word
+// capitalised.
 std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
-                         QString *error);
+                         QString *error, const QString &typedName = {});
 
 // Rewrites the region type lines for another weight.
 void setWeight(Plan &plan, int tenths);

@@ -258,11 +258,12 @@ void ScriptWindow::hookIntoShard()
     setCursor(Qt::BusyCursor);
     const QString file = m_savedPath;
     const QByteArray text = m_savedText;
+    const QString typedName = m_shell.generatedName(); // for the captions, as typed
     const QPointer<ScriptWindow> window(this);
-    QThreadPool::globalInstance()->start([window, file, index, text] {
+    QThreadPool::globalInstance()->start([window, file, index, text, typedName] {
         auto error = std::make_shared<QString>();
         auto plan = std::make_shared<std::optional<Hook::Plan>>(
-            Hook::plan({file}, *index, std::nullopt, error.get()));
+            Hook::plan({file}, *index, std::nullopt, error.get(), typedName));
         QMetaObject::invokeMethod(qApp, [window, plan, error, text] {
             if (!window)
                 return;

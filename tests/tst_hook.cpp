@@ -632,6 +632,34 @@ private slots:
         QVERIFY(readFile(fire).contains("[ITEMDEF i_ingot_ember]"));
     }
 
+    // The captions keep the case of the name typed, which the script's own
+    // names lower; a hook with no name typed capitalises each word.
+    void captionsAsTyped()
+    {
+        const QString file = shardWith(metalText(u"Fire"_qs)).replace(u"fire.scp"_qs, u"star_fire.scp"_qs);
+        const CommandLine c = parseCommandLine({u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs,
+                                                u"Star-Fire"_qs, u"--server"_qs, u"source-x"_qs, u"-o"_qs, file,
+                                                u"--hook"_qs, u"--scripts"_qs, m_shard});
+        QCOMPARE(c.action, CommandLine::Action::Generate);
+        const CommandOutcome outcome = runGenerate(c.generate);
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.error));
+        const QByteArray metal = readFile(file);
+        QVERIFY(metal.contains("\r\nStar-Fire Armor & Weapons\r\n"));
+        QVERIFY(metal.contains("_name \"Star-Fire\"\r\n"));
+        QVERIFY(readFile(m_shard + u'/' + legacyMenus).contains("ON=i_decorative_armor Star-Fire Armor"));
+
+        const QString ember = shardWith(metalText(u"Ember"_qs));
+        QString error;
+        const std::optional<Hook::Plan> plan = Hook::plan({ember}, *ShardIndex::read(m_shard), std::nullopt, &error);
+        QVERIFY2(plan, qPrintable(error));
+        QStringList captions;
+        for (const Hook::Change &change : plan->changes)
+            for (const QString &line : change.lines)
+                if (line.contains(u"Armor"_qs))
+                    captions.append(line);
+        QVERIFY2(captions.contains(u"Ember Armor & Weapons"_qs), qPrintable(captions.join(u" | ")));
+    }
+
     // kestrith hook and generate --hook, in-process, with their statuses.
     void commandLine_data()
     {

@@ -115,7 +115,7 @@ CommandOutcome runHook(const HookRequest &request)
     for (const Hook::Change &c : plan->changes)
         if (!c.ticked)
             lines += said(Texts::tr("not written (offered unticked in the window): %1, %2 after line %3.")
-                              .arg(c.purpose, c.shownFile)
+                              .arg(c.purpose, QDir::toNativeSeparators(c.shownFile))
                               .arg(c.afterLine));
 
     const QByteArray diff = Hook::unifiedDiff(*plan);
@@ -124,15 +124,15 @@ CommandOutcome runHook(const HookRequest &request)
     const Hook::Outcome outcome = Hook::apply(*plan);
     if (!outcome.ok)
         return {1, diff, lines + said(outcome.message)};
-    lines += said(Texts::tr("written: %1.").arg(outcome.written.join(u", "_qs)));
+    lines += said(Texts::tr("written: %1.").arg(QDir::toNativeSeparators(outcome.written.join(u", "_qs))));
     for (const Hook::Change &c : plan->changes)
         if (c.ticked && c.kind == Hook::Change::Kind::Load)
             lines += said(c.replaces > 0 ? Texts::tr("enabled line %1 of %2 (%3): the server now loads what it lists.")
                                                .arg(c.replaces)
-                                               .arg(c.shownFile, c.lines.join(QString()))
+                                               .arg(QDir::toNativeSeparators(c.shownFile), c.lines.join(QString()))
                                          : Texts::tr("added %1 to [RESOURCES] in %2, after line %3: the server now "
                                                      "loads what it lists.")
-                                               .arg(c.lines.join(QString()), c.shownFile)
+                                               .arg(c.lines.join(QString()), QDir::toNativeSeparators(c.shownFile))
                                                .arg(c.afterLine));
     return {0, diff, lines};
 }

@@ -210,19 +210,19 @@ private:
         if (const QString other = m_index->loadedInstead(m_target.path); !other.isEmpty())
             return Texts::tr("The server does not load %1: %2 has the same file name and loads first, and the server "
                       "takes the two for one file. Rename one of them.")
-                .arg(m_targetInShard, other);
+                .arg(QDir::toNativeSeparators(m_targetInShard), QDir::toNativeSeparators(other));
         if (const ShardIndex::Resource r = m_index->commentedEntryFor(m_target.path); r.line > 0)
             return (m_hookable ? Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
                                            "// from line %2 (//%3), or hook the file: the hook does it.")
                                : Texts::tr("The server does not load %1: in [RESOURCES] of spheretables.scp, remove the "
                                            "// from line %2 (//%3)."))
-                .arg(m_targetInShard)
+                .arg(QDir::toNativeSeparators(m_targetInShard))
                 .arg(r.line)
                 .arg(r.entry);
         return (m_hookable ? Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in "
                                        "spheretables.scp, or hook the file: the hook adds it.")
                            : Texts::tr("The server does not load %1: add the line %2 to [RESOURCES] in spheretables.scp."))
-            .arg(m_targetInShard, entry);
+            .arg(QDir::toNativeSeparators(m_targetInShard), entry);
     }
 
     // Whether the place counts as loaded: without spheretables.scp nothing

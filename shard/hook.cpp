@@ -232,7 +232,7 @@ bool planMining(Shard &shard, const Script &s, const Items &items, const QHash<Q
             if (withTriggers != rocks.cend()) {
                 p.byHand.append(Texts::tr("%1 (%2:%3) has ON= triggers, which a second section would drop: to "
                                           "mine %4 there too, add \"%5\" to it by hand.")
-                                    .arg(name, withTriggers->script->shown)
+                                    .arg(name, QDir::toNativeSeparators(withTriggers->script->shown))
                                     .arg(withTriggers->section->line)
                                     .arg(ore, miningLine(resource.name, tenths)));
                 continue;
@@ -649,17 +649,17 @@ QString missingPart(const Change &c)
 {
     switch (c.kind) {
     case Change::Kind::Mining:
-        return Texts::tr("the rock region type in %1").arg(c.shownFile);
+        return Texts::tr("the rock region type in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::SkillMenu:
-        return Texts::tr("the skill menu's items in %1").arg(c.shownFile);
+        return Texts::tr("the skill menu's items in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::Link:
-        return Texts::tr("the link in %1").arg(c.shownFile);
+        return Texts::tr("the link in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::Load:
-        return Texts::tr("the [RESOURCES] line in %1").arg(c.shownFile);
+        return Texts::tr("the [RESOURCES] line in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::CraftingWindow:
         break;
     }
-    return Texts::tr("the crafting window's keys in %1").arg(c.shownFile);
+    return Texts::tr("the crafting window's keys in %1").arg(QDir::toNativeSeparators(c.shownFile));
 }
 
 // "custom/fire.scp is hooked in part: the link in ... is missing ...", when

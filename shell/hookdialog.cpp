@@ -332,7 +332,7 @@ HookDialog::HookDialog(Hook::Plan plan, QWidget *parent) : QDialog(parent), m_pl
     for (const Hook::Change &c : std::as_const(m_plan.changes)) {
         // A line enabled in place is shown by its own number.
         auto *row = new QTreeWidgetItem(m_changes, {c.purpose, QString::number(c.replaces > 0 ? c.replaces : c.afterLine),
-                                                    c.shownFile});
+                                                    QDir::toNativeSeparators(c.shownFile)});
         row->setData(1, Qt::UserRole, c.replaces > 0);
         row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
         row->setCheckState(0, c.ticked ? Qt::Checked : Qt::Unchecked);
@@ -458,8 +458,8 @@ void HookDialog::showPreview()
     if (index < 0)
         return;
     const Hook::Change &c = m_plan.changes.at(index);
-    m_previewLabel->setText(c.replaces > 0 ? tr("&Line %2 of %1 becomes:").arg(c.shownFile).arg(c.replaces)
-                                           : tr("&Lines added to %1 after line %2:").arg(c.shownFile).arg(c.afterLine));
+    m_previewLabel->setText(c.replaces > 0 ? tr("&Line %2 of %1 becomes:").arg(QDir::toNativeSeparators(c.shownFile)).arg(c.replaces)
+                                           : tr("&Lines added to %1 after line %2:").arg(QDir::toNativeSeparators(c.shownFile)).arg(c.afterLine));
     m_preview->setPlainText(c.lines.join(u'\n'));
 }
 

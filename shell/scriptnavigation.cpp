@@ -60,7 +60,7 @@ QString kindInWords(const QString &kind)
 } // namespace
 
 ScriptNavigation::ScriptNavigation(ScriptWindow &window, Shell &shell, QPlainTextEdit *box)
-    : QObject(box), m_window(window), m_shell(shell), m_box(box)
+    : QObject(box), m_window(window), m_shell(shell), m_box(box), m_viewport(box->viewport())
 {
     const auto key = [this](const QKeySequence &keys, Qt::ShortcutContext context, auto act) {
         auto *shortcut = new QShortcut(keys, context == Qt::WidgetShortcut ? static_cast<QWidget *>(m_box) : &m_window);
@@ -74,7 +74,7 @@ ScriptNavigation::ScriptNavigation(ScriptWindow &window, Shell &shell, QPlainTex
         if (!PointerAnswers::of(m_box).showAtCaret())
             say(tr("Nothing to say about the text here."));
     });
-    m_box->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 
     PointerAnswers::of(m_box).add(PointerAnswers::Rank::Names, this, [this](int position) {
         PointerAnswers::Answer answer;
@@ -336,7 +336,7 @@ bool ScriptNavigation::showUses(int position)
 bool ScriptNavigation::eventFilter(QObject *watched, QEvent *event)
 {
     // Ctrl+click: the caret where clicked, then as F12.
-    if (watched == m_box->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_viewport && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && mouse->modifiers() == Qt::ControlModifier) {
             const int position = m_box->cursorForPosition(mouse->position().toPoint()).position();

@@ -77,5 +77,8 @@ private:
     ScriptWindow &m_window;
     Shell &m_shell;
     QPlainTextEdit *m_box;
+    // Known apart: while the box is destroyed its viewport still sends
+    // events, and the box is no longer a box to ask.
+    QWidget *m_viewport;
     QList<Location> m_back;
 };

@@ -333,14 +333,17 @@ int main(int argc, char *argv[])
                         ms(median(save[1].b) / 1e6)});
         const auto msFine = [](double v) { return QString::asprintf("%.3f ms", v / 1e6).toStdString(); };
         const QList<Pairs> keystroke = pairedLines(argv[4], {"keystroke", count.c_str()});
-        if (keystroke.size() != 2) {
-            std::fprintf(stderr, "%s keystroke: expected two floors\n", argv[4]);
+        if (keystroke.size() != 3) {
+            std::fprintf(stderr, "%s keystroke: expected three floors\n", argv[4]);
             return 1;
         }
         figures.append({"keystroke_to_paint_vs_bare", keystroke[1].ratio(), 1.0, msFine(median(keystroke[1].a)),
                         msFine(median(keystroke[1].b))});
         figures.append({"keystroke_to_paint_highlighted_vs_plain", keystroke[0].ratio(), 0,
                         msFine(median(keystroke[0].a)), msFine(median(keystroke[0].b))});
+        // Completion on against completion not looking at the keys.
+        figures.append({"keystroke_completion_on_vs_off", keystroke[2].ratio(), 0, msFine(median(keystroke[2].a)),
+                        msFine(median(keystroke[2].b))});
         const Pairs longLine = pairedLines(argv[4], {"longline", count.c_str()}).first();
         figures.append({"long_line_keystroke_vs_bare", longLine.ratio(), 1.2, msFine(median(longLine.a)),
                         msFine(median(longLine.b))});

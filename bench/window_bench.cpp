@@ -16,7 +16,9 @@
 //                                    metal's text until painted, colouring and
 //                                    marks on, against the same window with
 //                                    colouring off, and against a bare
-//                                    QPlainTextEdit holding the same text
+//                                    QPlainTextEdit holding the same text; a
+//                                    fourth figure: colouring on, completion
+//                                    not looking at the keys
 //   bench_window longline PAIRS      the same in a line of 20 000 characters that
 //                                    wraps, against a bare QPlainTextEdit
 //   bench_window scroll WHO SHAPE    5 MB (SHAPE: "short", 100 000 lines, or
@@ -39,6 +41,7 @@
 #include "shell/findingmarks.h"
 #include "shell/huepicker.h"
 #include "shell/huesource.h"
+#include "shell/scriptcompletion.h"
 #include "shell/scripthighlighter.h"
 #include "shell/scriptwindow.h"
 #include "shell/shell.h"
@@ -315,13 +318,20 @@ int keystroke(int pairs)
         box->activateWindow();
         box->setFocus();
         const long long a = typedNs(box);
+        // The same without completion looking at each key, for information,
+        // measured as the first is: right after the window has the focus.
+        window->completion().setAutomatic(false);
+        box->activateWindow();
+        box->setFocus();
+        const long long d = typedNs(box);
+        window->completion().setAutomatic(true);
         colouring.set(false);
         const long long b = typedNs(box);
         bare.activateWindow();
         bare.setFocus();
         const long long c = typedNs(&bare);
         if (i > 0)
-            std::printf("%lld %lld %lld\n", a, b, c);
+            std::printf("%lld %lld %lld %lld\n", a, b, c, d);
     }
     return 0;
 }

@@ -1,10 +1,12 @@
 // Build-time helper: writes Kestrith's icon as PNG files at the sizes the
-// hicolor theme wants, from the one drawing in shell/icon.cpp, and compares a
+// hicolor theme wants (or as one Windows .ico holding those sizes), from the one drawing in shell/icon.cpp, and compares a
 // rendering of the hand-drawn SVG with that drawing. It needs no display:
 // QImage works without a QGuiApplication.
 
 #include "shell/icon.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -16,6 +18,7 @@ namespace {
 int usage()
 {
     std::fputs("usage: kestrith_icontool write DIR SIZE...\n"
+               "       kestrith_icontool ico FILE SIZE...\n"
                "       kestrith_icontool compare RENDERED.png\n",
                stderr);
     return 2;
@@ -30,6 +33,48 @@ int write(const QString &dir, char **sizes, int count)
             std::fprintf(stderr, "kestrith_icontool: cannot write %s\n", qPrintable(path));
             return 1;
         }
+    }
+    return 0;
+}
+
+// An .ico of PNG images (Windows reads them since Vista): the directory, one
+// 16-byte entry a size, then the images. A size of 256 is written as 0.
+int writeIco(const QString &path, char **sizes, int count)
+{
+    QList<QByteArray> images;
+    for (int i = 0; i < count; ++i) {
+        const int size = std::atoi(sizes[i]);
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (size <= 0 || size > 256 || !buffer.open(QIODevice::WriteOnly)
+            || !kestrithIconImage(size).save(&buffer, "PNG")) {
+            std::fprintf(stderr, "kestrith_icontool: cannot draw the icon at %s px\n", sizes[i]);
+            return 1;
+        }
+        images.append(png);
+    }
+    QByteArray ico;
+    auto put16 = [&](quint16 v) { ico.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
+    put16(0);
+    put16(1);
+    put16(quint16(count));
+    quint32 offset = 6 + 16 * quint32(count);
+    for (int i = 0; i < count; ++i) {
+        const int size = std::atoi(sizes[i]);
+        ico.append(char(size & 0xff)).append(char(size & 0xff)).append('\0').append('\0');
+        put16(1);
+        put16(32);
+        put32(quint32(images[i].size()));
+        put32(offset);
+        offset += quint32(images[i].size());
+    }
+    for (const QByteArray &png : images)
+        ico.append(png);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ico) != ico.size() || !file.flush()) {
+        std::fprintf(stderr, "kestrith_icontool: cannot write %s\n", qPrintable(path));
+        return 1;
     }
     return 0;
 }
@@ -88,6 +133,8 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && qstrcmp(argv[1], "write") == 0)
         return write(QString::fromLocal8Bit(argv[2]), argv + 3, argc - 3);
+    if (argc >= 4 && qstrcmp(argv[1], "ico") == 0)
+        return writeIco(QString::fromLocal8Bit(argv[2]), argv + 3, argc - 3);
     if (argc == 3 && qstrcmp(argv[1], "compare") == 0)
         return compare(QString::fromLocal8Bit(argv[2]));
     return usage();

@@ -32,7 +32,7 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(ShardIndex)
 };
 
-bool isScript(const QByteArray &name)
+[[maybe_unused]] bool isScript(const QByteArray &name) // (used by the POSIX walk only)
 {
     return name.size() > 4 && name.right(4).toLower() == ".scp";
 }

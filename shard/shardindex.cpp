@@ -169,23 +169,13 @@ std::shared_ptr<const ShardIndex> ShardIndex::read(const QString &folder, Qt::Ca
         }
     });
 
-    // Each file's words that name something defined, in the words' own list:
-    // the words that name nothing are dropped.
+    // Each file's words that may be names, as the scanner found them: a
+    // name's uses are looked for by its hash when asked.
     index->m_uses.resize(files.size());
-    QList<ShardIndex::UsePlace> *usesData = index->m_uses.data();
-    next = 0;
-    onThreads([&] {
-        for (int i; (i = next.fetchAndAddRelaxed(1)) < files.size();) {
-            QList<ParsedFile::Use> &words = parsedData[i].uses;
-            QList<ShardIndex::UsePlace> &kept = usesData[i];
-            kept.reserve(words.size());
-            for (const ParsedFile::Use &w : std::as_const(words))
-                if (const NameEntry *entry = index->findHash(w.hash))
-                    kept.append({entry->first, w.line, w.column});
-            words = {};
-            kept.squeeze();
-        }
-    });
+    for (int i = 0; i < files.size(); ++i) {
+        parsed[i].uses.squeeze();
+        index->m_uses[i] = std::move(parsed[i].uses);
+    }
 
     for (int i = 0; i < parsed.size(); ++i) {
         ParsedFile &p = parsed[i];
@@ -238,24 +228,6 @@ const ShardIndex::NameEntry *ShardIndex::findEntry(QByteArrayView key, size_t ha
     }
 }
 
-const ShardIndex::NameEntry *ShardIndex::findHash(size_t hash) const
-{
-    // By the hash alone: a use's word is not kept, and two names of one
-    // 64-bit hash are not to be met in a shard.
-    if (m_tables.isEmpty())
-        return nullptr;
-    const int shift = int(sizeof(size_t) * 8) - 8;
-    const NameTable &table = m_tables[qsizetype((hash >> shift) & size_t(m_tables.size() - 1))];
-    const size_t mask = size_t(table.buckets.size() - 1);
-    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const int e = table.buckets[slot];
-        if (e < 0)
-            return nullptr;
-        if (table.entries[e].hash == hash)
-            return &table.entries[e];
-    }
-}
-
 const ShardIndex::NameEntry *ShardIndex::findEntry(QStringView name) const
 {
     QByteArray key(name.size(), Qt::Uninitialized);
@@ -281,12 +253,19 @@ QList<ShardIndex::Place> ShardIndex::definitions(QStringView name) const
 QList<ShardIndex::Use> ShardIndex::uses(QStringView name) const
 {
     QList<Use> found;
-    const NameEntry *entry = findEntry(name);
-    if (!entry)
-        return found;
+    QByteArray key(name.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c > 0xff)
+            return found;
+        key[i] = ShardScan::lower(char(c));
+    }
+    // By the hash alone: a word is not kept, and two names of one 64-bit
+    // hash are not to be met in a shard.
+    const size_t hash = qHashBits(key.constData(), size_t(key.size()), 0);
     for (qsizetype f = 0; f < m_uses.size(); ++f)
-        for (const UsePlace &u : m_uses[f])
-            if (u.name == entry->first)
+        for (const Word &u : m_uses[f])
+            if (u.hash == hash)
                 found.append({m_files[f].path, u.line, u.column, m_order[f].order});
     return found;
 }
@@ -302,7 +281,7 @@ void ShardIndex::forEachName(const std::function<void(QLatin1StringView name, co
 qsizetype ShardIndex::useCount() const
 {
     qsizetype count = 0;
-    for (const QList<UsePlace> &u : m_uses)
+    for (const QList<Word> &u : m_uses)
         count += u.size();
     return count;
 }

@@ -92,13 +92,22 @@ public:
         int order = -1; // the file's place in the load order, as Place::order
     };
     // Every use of name in the shard, in the order of the files' paths, then
-    // of their lines. Only names the shard defines have uses here.
+    // of their lines.
     QList<Use> uses(QStringView name) const;
     // Every name the shard defines, lower-cased (numbers as "itemdef 1be9"),
     // with the section kind of its first place, in no order.
     void forEachName(const std::function<void(QLatin1StringView name, const QString &kind)> &take) const;
 
-    // How many uses of defined names the index holds.
+    // A word of a value that may name something (a name character first
+    // that is no digit, a '_' in it), as the index keeps it: its hash, as a
+    // name's, lower-cased, and where it is.
+    struct Word
+    {
+        size_t hash;
+        int line;   // 1-based
+        int column; // in bytes from the line's start
+    };
+    // How many such words the index holds.
     qsizetype useCount() const;
 
     // A section header of the shard, for the kinds asked for by what hooks a
@@ -209,16 +218,8 @@ private:
     QByteArray m_nameBytes;
     QList<NamePlace> m_places;
     QStringList m_kinds;
-    // The uses of a file: which name (the first place of its entry), and where.
-    struct UsePlace
-    {
-        int name;
-        int line;
-        int column;
-    };
-    QList<QList<UsePlace>> m_uses; // one list for each file
+    QList<QList<Word>> m_uses; // one list for each file
     const NameEntry *findEntry(QStringView name) const;
-    const NameEntry *findHash(size_t hash) const;
     QList<NameTable> m_tables; // a power of two of them
     const NameEntry *findEntry(QByteArrayView key, size_t hash) const;
     static void rehash(NameTable &table);

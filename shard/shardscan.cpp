@@ -84,20 +84,22 @@ bool isNameByte(char c)
 }
 
 // The words of v up to end that may be names, each hashed as a name is.
+// Only the words about a '_' are looked at: most values have none.
 void addUses(ParsedFile &out, const char *lineStart, const char *v, const char *end, int line)
 {
     char lowered[128];
-    while (v < end) {
-        if (!isNameByte(*v)) {
-            ++v;
-            continue;
-        }
-        const char *w = v;
-        bool underscore = false;
-        while (v < end && isNameByte(*v))
-            underscore |= *v++ == '_';
-        const qsizetype n = v - w;
-        if (!underscore || (*w >= '0' && *w <= '9') || n > qsizetype(sizeof lowered))
+    for (const char *p = v; p < end;) {
+        const char *u = static_cast<const char *>(std::memchr(p, '_', size_t(end - p)));
+        if (!u)
+            return;
+        const char *w = u, *e = u;
+        while (w > p && isNameByte(w[-1]))
+            --w;
+        while (e < end && isNameByte(*e))
+            ++e;
+        p = e;
+        const qsizetype n = e - w;
+        if ((w > v && isNameByte(w[-1])) || (*w >= '0' && *w <= '9') || n > qsizetype(sizeof lowered))
             continue;
         for (qsizetype i = 0; i < n; ++i)
             lowered[i] = lower(w[i]);
@@ -244,10 +246,15 @@ void ShardReader::parse(const char *p, const char *end, const QString &file, boo
                 out.addName(q, e - q, line + 1, perLineSource);
             break;
         case Mode::Normal: {
+            // A line with no '_' uses no name and is no DEFNAME= worth a look
+            // past its first letter.
+            const bool underscore = std::memchr(q, '_', size_t(lineEnd - q)) != nullptr;
+            if (!underscore && *q != 'd' && *q != 'D')
+                break;
             const char *keyEnd = wordEnd(q, lineEnd);
             if (!sameWord(q, keyEnd - q, "defname") && !sameWord(q, keyEnd - q, "defname2")) {
-                addUses(out, lineStart, keyEnd,
-                        commentStart(keyEnd, lineEnd), line + 1);
+                if (underscore)
+                    addUses(out, lineStart, keyEnd, commentStart(keyEnd, lineEnd), line + 1);
                 break;
             }
             const char *v = keyEnd;

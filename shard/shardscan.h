@@ -36,15 +36,7 @@ struct ParsedFile
         ShardIndex::Source source;
         quint16 kind; // into kinds
     };
-    // A word of a value that may name something the shard defines (a name
-    // character first that is no digit, and a '_' in it): which, once every
-    // file is read.
-    struct Use
-    {
-        size_t hash; // of the word lower-cased, as a name's
-        int line;
-        int column; // in bytes from the line's start
-    };
+    using Use = ShardIndex::Word;
     QByteArray bytes; // the names, lower-cased, one after another
     QList<Name> names;
     QList<QByteArray> kinds; // of the sections the names are in, upper-cased

@@ -1,4 +1,5 @@
 #include "cli/commandline.h"
+#include "console.h"
 #include "core/appinfo.h"
 #include "display.h"
 #include "shell.h"
@@ -10,39 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#endif
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
 bool standardOutputClosed = false;
-
-// A program started with 0, 1 or 2 closed would hand them to the first files
-// it opens: Qt's event dispatcher takes 1 for its eventfd, and the script
-// would be written into it. Each closed one is opened on the null device
-// before anything else runs.
-void reserveStandardDescriptors()
-{
-#ifdef Q_OS_UNIX
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != fd) {
-            dup2(opened, fd);
-            close(opened);
-        }
-        if (fd == 1)
-            standardOutputClosed = true;
-    }
-#endif
-}
 
 int finish(const CommandOutcome &outcome)
 {
@@ -51,10 +23,6 @@ int finish(const CommandOutcome &outcome)
                      qPrintable(AppInfo::executable()));
         return 1;
     }
-#ifdef Q_OS_WIN
-    // The script's CR LF go out as they are, not as CR CR LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
     const bool written = std::fwrite(outcome.out.constData(), 1, size_t(outcome.out.size()), stdout)
                              == size_t(outcome.out.size())
                          && std::fflush(stdout) == 0;
@@ -72,7 +40,7 @@ int finish(const CommandOutcome &outcome)
 
 int main(int argc, char *argv[])
 {
-    reserveStandardDescriptors();
+    standardOutputClosed = !Console::prepareStandardStreams();
 #ifndef Q_OS_WIN
     // (Windows gives Qt the arguments as UTF-16, never from these bytes.)
     if (const auto refused = undecodableArgument(QList<QByteArray>(argv, argv + argc)))

@@ -38,8 +38,9 @@ ScriptCompletion::ScriptCompletion(QPlainTextEdit *box, IndexSource index)
     m_completer->setWidget(m_box);
     m_completer->setCompletionMode(QCompleter::PopupCompletion);
     m_completer->setCaseSensitivity(Qt::CaseInsensitive);
-    // The model keeps the expected kind's names first: filtered in its order.
-    m_completer->setModelSorting(QCompleter::UnsortedModel);
+    // The list is filtered here, the expected kind's names first: the
+    // completer shows it as it is.
+    m_completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     m_completer->setMaxVisibleItems(10);
     m_completer->popup()->setObjectName(u"completionList"_qs);
     m_completer->popup()->setAccessibleName(tr("Completions"));
@@ -110,18 +111,24 @@ std::optional<ScriptCompletion::Context> ScriptCompletion::contextAtCaret() cons
 
 void ScriptCompletion::typedKey()
 {
+    // Most keys open nothing: the end of a name typed, with no list up, is
+    // seen from the two characters about the caret, before the line is read.
+    if (!isShown()) {
+        const QTextDocument *document = m_box->document();
+        const int at = m_box->textCursor().position();
+        if (at == 0 || !isNameChar(document->characterAt(at - 1)) || isNameChar(document->characterAt(at)))
+            return;
+    }
     const std::optional<Context> c = contextAtCaret();
     if (!c || c->typed.isEmpty()) {
-        m_completer->popup()->hide();
+        if (isShown())
+            m_completer->popup()->hide();
         return;
     }
     if (isShown() && c->start == m_start) {
         // Only filtering what the list was opened with.
-        m_completer->setCompletionPrefix(c->typed);
-        if (m_completer->completionCount() == 0)
+        if (!show(c->typed, false))
             m_completer->popup()->hide();
-        else
-            m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
         return;
     }
     if (c->key || c->typed.size() >= typedBeforeList)
@@ -134,7 +141,7 @@ void ScriptCompletion::ask()
         open(*c, true);
 }
 
-QStringList ScriptCompletion::namesFor(const QString &expected)
+const std::pair<QStringList, QStringList> &ScriptCompletion::namesFor(const QString &expected)
 {
     const auto index = m_index();
     if (index != m_namesOf) {
@@ -152,39 +159,58 @@ QStringList ScriptCompletion::namesFor(const QString &expected)
         });
     std::ranges::sort(first);
     std::ranges::sort(rest);
-    first += rest;
-    m_names.insert(expected, first);
-    return first;
+    return *m_names.insert(expected, {first, rest});
 }
 
 void ScriptCompletion::open(const Context &c, bool asked)
 {
-    QStringList candidates;
+    m_candidates.clear();
+    m_own.clear();
     if (c.key) {
-        candidates = ScriptHelp::keysOf(c.sectionKind);
+        QStringList keys = ScriptHelp::keysOf(c.sectionKind);
+        std::ranges::sort(keys);
+        m_candidates = {keys};
     } else {
         // The text's own names, then the shard's.
-        QStringList own;
         for (const ScriptParse::Section &s : ScriptParse::parse(m_box->document()->toPlainText()))
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                if (!ScriptParse::isNumber(n.name) && !own.contains(n.key))
-                    own.append(n.key);
-        candidates = own + namesFor(c.expected);
+                if (!ScriptParse::isNumber(n.name))
+                    m_own.insert(n.key);
+        QStringList own(m_own.cbegin(), m_own.cend());
+        std::ranges::sort(own);
+        const auto &[first, rest] = namesFor(c.expected);
+        m_candidates = {own, first, rest};
     }
-    if (candidates.isEmpty())
-        return;
-    m_model->setStringList(candidates);
     m_start = c.start;
-    m_completer->setCompletionPrefix(c.typed);
-    if (m_completer->completionCount() == 0 || (!asked && m_completer->completionCount() == 1
-                                                && m_completer->currentCompletion().compare(c.typed, Qt::CaseInsensitive) == 0)) {
+    if (!show(c.typed, asked))
         m_completer->popup()->hide();
-        return;
+}
+
+bool ScriptCompletion::show(const QString &typed, bool asked)
+{
+    // Names and keys compare without regard to case; the lists are lower-
+    // (names) or upper-cased (keys) throughout, so one case of what is typed
+    // meets them by binary search.
+    QStringList matches;
+    for (qsizetype part = 0; part < m_candidates.size(); ++part) {
+        const QStringList &list = m_candidates[part];
+        const QString prefix = !list.isEmpty() && list.constFirst() == list.constFirst().toUpper() ? typed.toUpper()
+                                                                                                   : typed.toLower();
+        for (auto it = std::ranges::lower_bound(list, prefix); it != list.cend() && it->startsWith(prefix); ++it)
+            if (part == 0 || !m_own.contains(*it))
+                matches.append(*it);
     }
+    // Nothing to offer, or only what is typed already.
+    if (matches.isEmpty() || (!asked && matches.size() == 1 && matches.constFirst().compare(typed, Qt::CaseInsensitive) == 0))
+        return false;
+    m_model->setStringList(matches);
+    QAbstractItemView *list = m_completer->popup();
+    // Sized to the entries as they are now.
     QRect at = m_box->cursorRect();
-    at.setWidth(m_completer->popup()->sizeHintForColumn(0) + m_completer->popup()->verticalScrollBar()->sizeHint().width());
+    at.setWidth(list->sizeHintForColumn(0) + list->verticalScrollBar()->sizeHint().width());
     m_completer->complete(at);
-    m_completer->popup()->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    list->setCurrentIndex(m_completer->completionModel()->index(0, 0));
+    return true;
 }
 
 void ScriptCompletion::take(const QString &completion)
@@ -225,7 +251,7 @@ bool ScriptCompletion::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == m_box)
+    if (watched == m_box && (m_automatic || isShown()))
         m_keyTyped = !key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete;
     return QObject::eventFilter(watched, event);
 }

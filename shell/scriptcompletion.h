@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,8 @@ public:
     // Ctrl+Space: the list for the word at the caret, even a short or empty one.
     void ask();
     bool isShown() const;
+    // Off, the list opens only when asked (Ctrl+Space); on by default.
+    void setAutomatic(bool on) { m_automatic = on; }
 
     // How many characters of a name open the list by themselves.
     static constexpr int typedBeforeList = 2;
@@ -55,16 +58,25 @@ private:
     std::optional<Context> contextAtCaret() const;
     void typedKey();
     void open(const Context &context, bool asked);
+    // The list shown for what is typed: false when nothing starts so.
+    bool show(const QString &typed, bool asked);
     void take(const QString &completion);
-    QStringList namesFor(const QString &expected);
+    const std::pair<QStringList, QStringList> &namesFor(const QString &expected);
 
     QPlainTextEdit *m_box;
     IndexSource m_index;
     QCompleter *m_completer;
     QStringListModel *m_model;
     bool m_keyTyped = false;
+    bool m_automatic = true;
     int m_start = -1; // where the word being completed starts
-    // The shard's names for each expected kind, made once per index.
+    // The shard's names for each expected kind, made once per index: those
+    // of the kind, then the rest, each sorted.
     std::shared_ptr<const ShardIndex> m_namesOf;
-    QHash<QString, QStringList> m_names;
+    QHash<QString, std::pair<QStringList, QStringList>> m_names;
+    // What the list opened with, each part sorted: the text's own names (or
+    // the keys), then the shard's of the kind expected, then the rest. A key
+    // filters them by binary search.
+    QList<QStringList> m_candidates;
+    QSet<QString> m_own;
 };

@@ -111,6 +111,8 @@ Run runProgram(const QString &program, const QStringList &args, const QString &w
 #ifdef Q_OS_UNIX
     if (inChild)
         p.setChildProcessModifier(inChild);
+#else
+    Q_UNUSED(inChild); // (callers pass one on Unix only)
 #endif
     p.start(program, args);
     if (!p.waitForFinished(30000))
@@ -439,6 +441,9 @@ void TestCli::helpFitsEightyColumns()
 
 void TestCli::argumentsThatAreNotText_data()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows gives a program its arguments as UTF-16, never as bytes to decode");
+#endif
     QTest::addColumn<QList<QByteArray>>("args");
     QTest::addColumn<QString>("says"); // empty: accepted
     QTest::newRow("UTF-8") << QList<QByteArray>{"kestrith", "-o", "caf\xc3\xa9.scp"} << QString();

@@ -580,8 +580,7 @@ private slots:
         QVERIFY2(failed.error.endsWith(u"keeps the new script: its old text was replaced before the hook step.\n"_qs),
                  qPrintable(failed.error));
         QVERIFY(readFile(ember).startsWith("/////////////ORES SECTION"));
-        if (geteuid() != 0)
-            QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QFileInfo(menus).path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     // A file changed between showing the changes and writing them.
@@ -768,6 +767,8 @@ private slots:
     // the next hook writes only the link.
     void aHookCutShort()
     {
+        if (QStringLiteral(HOLD_RENAME_LIBRARY).isEmpty())
+            QSKIP("the hook is held by a library loaded with LD_PRELOAD, which Windows does not have");
         const auto hookable = [this] { // custom/ loaded: nothing else to say
             const QString fire = shardWith(metalText(u"Fire"_qs));
             m_copy.listCustom(ShardCopy::Custom::Enabled);

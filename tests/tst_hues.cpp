@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 class TestHues : public QObject
 {
@@ -132,8 +134,13 @@ void TestHues::badFiles()
     QDir().mkpath(m_dir.filePath(u"bad"_qs));
     if (name == u"folder.mul")
         QVERIFY(QDir().mkpath(path));
-    else if (name == u"fifo.mul")
+    else if (name == u"fifo.mul") {
+#ifdef Q_OS_UNIX
         QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0 || QFileInfo(path).exists());
+#else
+        QSKIP("Windows has no FIFOs in its file system");
+#endif
+    }
     else if (name != u"missing.mul")
         writeFile(path, bytes);
     const auto file = HuesFile::read(path); // a FIFO must not hold it

@@ -158,7 +158,7 @@ void TestNames::usesInShardAndText()
     // Values of section lines (a function's line too, each word), not a
     // DEFNAME2=, a comment, a [COMMENT] or a [DEFNAME] line.
     QCOMPARE(placesOf(uses(index, {}, {}, u"i_x"_qs)), u"b.scp:5:12, b.scp:5:16"_qs);
-    QCOMPARE(placesOf(uses(index, {}, {}, u"t_x"_qs)), QString()); // defined nowhere: no uses kept
+    QCOMPARE(placesOf(uses(index, {}, {}, u"t_x"_qs)), QString()); // a line of [DEFNAME]: no use
     const QString text = u"[ITEMDEF i_w]\r\nRESOURCES=1 I_X // i_x\r\n"_qs;
     QCOMPARE(placesOf(uses(index, text, {}, u"i_x"_qs)), u"b.scp:5:12, b.scp:5:16, text:2:12"_qs);
     // The file the text replaces has its uses in the text.

@@ -18,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -217,8 +219,13 @@ void TestShardWindow::folderProblems()
     QDir().mkpath(m_dir->filePath(u"open"_qs));
     QDir().mkpath(m_dir->filePath(u"closed"_qs));
     QFile::setPermissions(m_dir->filePath(u"closed"_qs), {});
+#ifdef Q_OS_UNIX
     if (name == u"closed" && ::geteuid() == 0)
         QSKIP("root reads every folder");
+#else
+    if (name == u"closed")
+        QSKIP("Windows has no permission bits that close a folder");
+#endif
     QCOMPARE(ShardPrompts::folderProblem(m_dir->filePath(name)), problem);
 }
 

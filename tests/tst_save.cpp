@@ -7,6 +7,7 @@
 #include "testfiles.h"
 #include "testsupport.h"
 
+#include "core/filenames.h"
 #include "core/scriptfile.h"
 
 Q_DECLARE_METATYPE(ScriptForm)
@@ -391,6 +392,7 @@ private slots:
     void init();
     void cleanup();
     void savesExactlyTheShownText();
+    void savedNameWindowsCannotKeepSaysSo();
     void replacesTheWholeFile();
     void keepsPermissionsAndLinks();
     void failureSaysWhatFailedAndLosesNothing_data();
@@ -492,6 +494,22 @@ void TestSave::savesExactlyTheShownText()
     QCOMPARE(t.script().toUtf8(), expected);
     QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), u"fire"_qs);
     QVERIFY(t.isShown(Window::frmCode));
+}
+
+// Saved here, since a Linux shard may use the name, with Windows' reason
+// beside where it went: the shard may be moved there.
+void TestSave::savedNameWindowsCannotKeepSaysSo()
+{
+    TestShell t;
+    t.shell.showWindow(Window::frmOres);
+    t.click(Window::frmOres, "cmdGenerate");
+    const SeenBox box = save(t, u"nul.scp"_qs);
+    QCOMPARE(box.text, u"The file save was a success"_qs);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.informativeText.startsWith(QDir::toNativeSeparators(m_dir->filePath(u"nul.scp"_qs))),
+             qPrintable(box.informativeText));
+    QVERIFY2(box.informativeText.contains(FileNames::windowsProblem(u"nul.scp"_qs)), qPrintable(box.informativeText));
+    QCOMPARE(readFile(m_dir->filePath(u"nul.scp"_qs)), t.script().toUtf8());
 }
 
 void TestSave::replacesTheWholeFile()

@@ -12,23 +12,23 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-HueListModel::HueListModel(const HuesFile &file, const ShardColours &colours, QObject *parent)
-    : QAbstractListModel(parent), m_file(file)
+HueListModel::HueListModel(std::shared_ptr<const HuesFile> file, const ShardColours &colours, QObject *parent)
+    : QAbstractListModel(parent), m_file(std::move(file))
 {
-    m_shardNames.resize(file.count());
+    m_shardNames.resize(m_file->count());
     for (const ShardColours::Name &n : colours.names())
-        if (file.holds(n.hue))
+        if (m_file->holds(n.hue))
             m_shardNames[rowOf(n.hue)].append(n.name);
 }
 
 int HueListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_file.count();
+    return parent.isValid() ? 0 : m_file->count();
 }
 
 QVariant HueListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_file.count())
+    if (!index.isValid() || index.row() >= m_file->count())
         return {};
     const int hue = index.row() + 1;
     const QStringList &shard = m_shardNames.at(index.row());
@@ -38,18 +38,18 @@ QVariant HueListModel::data(const QModelIndex &index, int role) const
     case NumberRole:
         return Hues::written(hue);
     case NameRole:
-        return m_file.name(hue);
+        return m_file->name(hue);
     case ShardNamesRole:
         return shard;
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: {
-        QString text = Hues::written(hue) + u"  "_qs + m_file.name(hue);
+        QString text = Hues::written(hue) + u"  "_qs + m_file->name(hue);
         if (!shard.isEmpty())
             text += u"  ("_qs + shard.join(u", "_qs) + u')';
         return text;
     }
     case Qt::ToolTipRole:
-        return tr("Hue %1 (%2 in decimal): %3").arg(Hues::written(hue)).arg(hue).arg(m_file.name(hue));
+        return tr("Hue %1 (%2 in decimal): %3").arg(Hues::written(hue)).arg(hue).arg(m_file->name(hue));
     default:
         return {};
     }
@@ -131,7 +131,7 @@ HuePicker::HuePicker(HueSource &hues, int current, QWidget *parent) : QDialog(pa
 {
     setObjectName(u"dlgHues"_qs);
     setWindowTitle(tr("Kestrith — Hues"));
-    const HuesFile &file = *hues.file();
+    const std::shared_ptr<const HuesFile> file = hues.sharedFile();
     m_model = new HueListModel(file, hues.colours(), this);
     m_filter = new HueFilter(this);
     m_filter->setSourceModel(m_model);
@@ -176,7 +176,7 @@ HuePicker::HuePicker(HueSource &hues, int current, QWidget *parent) : QDialog(pa
     resize(420, 480);
 
     connect(m_search, &QLineEdit::textChanged, this, &HuePicker::searched);
-    if (file.holds(current)) {
+    if (file->holds(current)) {
         const QModelIndex at = m_filter->mapFromSource(m_model->index(m_model->rowOf(current)));
         m_list->setCurrentIndex(at);
         m_list->scrollTo(at, QAbstractItemView::PositionAtCenter);

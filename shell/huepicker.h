@@ -14,6 +14,7 @@
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 
+#include <memory>
 #include <optional>
 
 class HueSource;
@@ -27,16 +28,16 @@ class HueListModel : public QAbstractListModel
 public:
     enum Role { HueRole = Qt::UserRole + 1, NumberRole, NameRole, ShardNamesRole };
 
-    HueListModel(const HuesFile &file, const ShardColours &colours, QObject *parent = nullptr);
+    HueListModel(std::shared_ptr<const HuesFile> file, const ShardColours &colours, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    const HuesFile &file() const { return m_file; }
+    const HuesFile &file() const { return *m_file; }
     int rowOf(int hue) const { return hue - 1; }
 
 private:
-    const HuesFile &m_file;
+    std::shared_ptr<const HuesFile> m_file; // the picker's own, whatever the folder becomes meanwhile
     QList<QStringList> m_shardNames; // by row
 };
 
@@ -76,6 +77,7 @@ class HuePicker : public QDialog
 {
     Q_OBJECT
 public:
+    // hues must have a file (HueSource::file()).
     HuePicker(HueSource &hues, int current, QWidget *parent = nullptr);
 
     // Opens the picker over field's window on the hue current (0 for none)

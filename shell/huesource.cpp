@@ -53,6 +53,12 @@ const HuesFile *HueSource::file()
     return m_found->hues.get();
 }
 
+std::shared_ptr<const HuesFile> HueSource::sharedFile()
+{
+    file();
+    return m_found->hues;
+}
+
 QString HueSource::said()
 {
     file();

@@ -34,6 +34,8 @@ public:
     // The file, or null when there is none (said() says why). Reads it on
     // first asking.
     const HuesFile *file();
+    // The same, kept alive by whoever holds it past a change of folder.
+    std::shared_ptr<const HuesFile> sharedFile();
     // Where the file was found, or why there is none, as one sentence.
     QString said();
 

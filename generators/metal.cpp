@@ -393,7 +393,11 @@ MetalOutcome makeMetal(const MetalRequest &request, const ShardIndex *shard)
                               "\"%2\". Type it without //.").arg(request.name, ScriptName::readPart(request.name));
         return out;
     }
-    out = request.like.isEmpty() ? MetalOutcome{fiveFamilies(request), {}, {}, {}, {}} : likeMaterial(request, shard);
+    if (request.like.isEmpty())
+        out.text = fiveFamilies(request);
+    else
+        out = likeMaterial(request, shard);
+    // The server registers no name longer than its limit: said with the longest.
     if (out.text) {
         QString longest;
         for (const ScriptParse::Section &s : ScriptParse::parse(*out.text))

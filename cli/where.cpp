@@ -47,7 +47,7 @@ WhereCommand parseWhereCommand(const QStringList &arguments)
         return WhereCommand::printing(helpText(parser));
     const QStringList names = parser.positionalArguments().mid(1);
     if (names.isEmpty())
-        return refuse(Texts::tr("name the name to look for."));
+        return refuse(Texts::tr("say which name to look for (kestrith where NAME)."));
     if (names.size() > 1)
         return refuse(Texts::tr("one name at a time; \"%1\" is one too many.").arg(names.at(1)));
     WhereCommand c;

@@ -1,6 +1,7 @@
 #include "scriptnavigation.h"
 
 #include "pointeranswers.h"
+#include "textextras.h"
 #include "scriptwindow.h"
 #include "shell.h"
 #include "shard/scripthelp.h"
@@ -75,6 +76,9 @@ ScriptNavigation::ScriptNavigation(ScriptWindow &window, Shell &shell, QPlainTex
             say(tr("Nothing to say about the text here."));
     });
     m_viewport->installEventFilter(this);
+    // Moves of the pointer without a button, for the link under Ctrl.
+    m_viewport->setMouseTracking(true);
+    m_box->installEventFilter(this);
 
     PointerAnswers::of(m_box).add(PointerAnswers::Rank::Names, this, [this](int position) {
         PointerAnswers::Answer answer;
@@ -333,6 +337,35 @@ bool ScriptNavigation::showUses(int position)
     return go({chosen->file, chosen->line, chosen->column, {}, -1, true, {}});
 }
 
+void ScriptNavigation::showLink(int position)
+{
+    // Under the pointer with Ctrl held: the name Ctrl+click would follow,
+    // marked as a link.
+    QList<QTextEdit::ExtraSelection> link;
+    const std::optional<NameLookup::NameAt> name = position < 0 ? std::nullopt : nameAt(position);
+    if (name) {
+        const int start = m_box->document()->findBlockByNumber(name->line - 1).position() + name->column;
+        if (position < start + name->length) {
+            QTextEdit::ExtraSelection s;
+            s.cursor = QTextCursor(m_box->document());
+            s.cursor.setPosition(start);
+            s.cursor.setPosition(start + name->length, QTextCursor::KeepAnchor);
+            s.format.setFontUnderline(true);
+            s.format.setForeground(m_box->palette().link());
+            link.append(s);
+        }
+    }
+    // The pointer a hand over the link, and as the box had it again after.
+    if (!link.isEmpty() && !m_linkShown) {
+        m_pointerBefore = m_viewport->cursor();
+        m_viewport->setCursor(Qt::PointingHandCursor);
+    } else if (link.isEmpty() && m_linkShown) {
+        m_viewport->setCursor(m_pointerBefore);
+    }
+    m_linkShown = !link.isEmpty();
+    TextExtras::of(m_box).set(TextExtras::Kind::Link, link);
+}
+
 bool ScriptNavigation::eventFilter(QObject *watched, QEvent *event)
 {
     // Ctrl+click: the caret where clicked, then as F12.
@@ -343,9 +376,24 @@ bool ScriptNavigation::eventFilter(QObject *watched, QEvent *event)
             QTextCursor cursor = m_box->textCursor();
             cursor.setPosition(position);
             m_box->setTextCursor(cursor);
+            showLink(-1);
             goToDefinition(position);
             return true;
         }
     }
+    if (watched == m_viewport && event->type() == QEvent::MouseMove) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->modifiers() == Qt::ControlModifier)
+            showLink(PointerAnswers::of(m_box).characterAt(mouse->position().toPoint()));
+        else if (m_linkShown)
+            showLink(-1);
+    }
+    // Only a link shown asks anything of the box here: a box being
+    // destroyed still sends its viewport a Leave.
+    if (m_linkShown
+        && ((watched == m_box && event->type() == QEvent::KeyRelease
+             && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Control)
+            || (watched == m_viewport && event->type() == QEvent::Leave)))
+        showLink(-1);
     return QObject::eventFilter(watched, event);
 }

@@ -17,6 +17,7 @@
 #include "core/scriptfile.h"
 #include "shard/namelookup.h"
 
+#include <QCursor>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,8 @@ private:
     void moveTo(int line, int column);
     void say(const QString &message);
     void focusBox();
+    // The link under the pointer, at the character position; none for -1.
+    void showLink(int position);
     QString textFile() const;
     std::shared_ptr<const ShardIndex> index() const;
 
@@ -81,4 +84,6 @@ private:
     // events, and the box is no longer a box to ask.
     QWidget *m_viewport;
     QList<Location> m_back;
+    bool m_linkShown = false;
+    QCursor m_pointerBefore;
 };

@@ -75,6 +75,7 @@ private slots:
     void definitionKeptByLoadOrder();
     void usesInShardAndText();
     void whereOnTheStockPack();
+    void whereRefusals();
     void helpOnKindsAndKeys_data();
     void helpOnKindsAndKeys();
 };
@@ -196,6 +197,19 @@ void TestNames::whereOnTheStockPack()
     const CommandOutcome noShard = runWhere({u"i_x"_qs, u"/nonexistent/folder"_qs});
     QCOMPARE(noShard.exitCode, 2);
     QVERIFY(noShard.error.startsWith(u"kestrith where: --scripts: "_qs));
+}
+
+void TestNames::whereRefusals()
+{
+    const auto parsed = [](const QStringList &args) { return parseWhereCommand(QStringList{u"kestrith"_qs, u"where"_qs} + args); };
+    QCOMPARE(parsed({}).action, WhereCommand::Action::Refuse);
+    QCOMPARE(parsed({}).text, u"kestrith where: say which name to look for (kestrith where NAME).\n"_qs);
+    QCOMPARE(parsed({u"a"_qs, u"b"_qs}).text, u"kestrith where: one name at a time; \"b\" is one too many.\n"_qs);
+    QCOMPARE(parsed({u"--help"_qs}).action, WhereCommand::Action::Print);
+    const WhereCommand ok = parsed({u"i_x"_qs, u"--scripts"_qs, u"/s"_qs});
+    QCOMPARE(ok.action, WhereCommand::Action::Run);
+    QCOMPARE(ok.request.name, u"i_x"_qs);
+    QCOMPARE(ok.request.scripts, std::optional<QString>(u"/s"_qs));
 }
 
 void TestNames::helpOnKindsAndKeys_data()

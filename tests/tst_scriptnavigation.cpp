@@ -9,6 +9,7 @@
 #include "shard/shardwatcher.h"
 #include "shell/pointeranswers.h"
 #include "shell/scriptnavigation.h"
+#include "shell/textextras.h"
 
 #include <QHelpEvent>
 #include <QLineEdit>
@@ -188,6 +189,21 @@ void TestScriptNavigation::definitionInTheStockPackAndBack()
     // the same text; the opened file is still an undo step behind.
     w.caretOn(u"i_golden_ring"_qs, 3);
     const QRect onName = w.box->cursorRect();
+    // With Ctrl held the name under the pointer is a link, among the box's
+    // highlights.
+    const auto link = [&] { return TextExtras::of(w.box).selections(TextExtras::Kind::Link); };
+    QTest::mouseMove(w.box->viewport(), onName.center() + QPoint(6, 0));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(onName.center() + QPoint(6, 0)),
+                      w.box->viewport()->mapToGlobal(QPointF(onName.center() + QPoint(6, 0))), Qt::NoButton,
+                      Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(w.box->viewport(), &hover);
+    QCOMPARE(link().size(), 1);
+    QCOMPARE(link().constFirst().cursor.selectedText(), u"i_golden_ring"_qs);
+    QVERIFY(w.box->extraSelections().constFirst().cursor == link().constFirst().cursor);
+    QCOMPARE(w.box->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    QTest::keyRelease(w.box, Qt::Key_Control);
+    QVERIFY(link().isEmpty());
+    QCOMPARE(w.box->viewport()->cursor().shape(), Qt::IBeamCursor);
     QTest::mouseClick(w.box->viewport(), Qt::LeftButton, Qt::ControlModifier, onName.center() + QPoint(6, 0));
     QCOMPARE(w.caretLine(), 1);
     QCOMPARE(w.t.script(), edited);

@@ -90,9 +90,11 @@ CheckCommand parseCheckCommand(const QStringList &arguments)
     parser.setApplicationDescription(
         Texts::tr("Prints what the server would make of existing scripts, one finding a\n"
            "line (FILE:LINE:COLUMN: message): names that another file of the shard\n"
-           "already defines, names used that nothing defines, values the server would\n"
-           "misread, and a file the server does not load. Status 1 when there is any\n"
-           "finding, 0 when there is none."));
+           "already defines, names used that nothing defines, values, keys, headers\n"
+           "and expressions the server would read otherwise than written, and a file\n"
+           "the server does not load. Keys are judged by the server the shard's\n"
+           "scripts are written for. Status 1 when there is any finding, 0 when there\n"
+           "is none."));
     const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
     const QCommandLineOption scripts(u"scripts"_qs, Texts::tr("The shard's scripts folder, the one that holds "
                                                        "spheretables.scp. Without it, the folder chosen in the "

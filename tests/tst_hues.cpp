@@ -277,6 +277,15 @@ void TestHues::chosenFolderIsRemembered()
     QVERIFY(rememberClientFolder(QString()));
     QCOMPARE(rememberedClientFolder(), QString());
     QCOMPARE(runHue(c.hue).exitCode, 2);
+
+    // --client for the windows' run: a folder, taken for the run only.
+    const CommandLine windows = parseCommandLine({u"kestrith"_qs, u"--client"_qs, m_client});
+    QCOMPARE(int(windows.action), int(CommandLine::Action::RunWindows));
+    QCOMPARE(windows.client, std::optional<QString>(m_client));
+    const CommandLine notFolder = parseCommandLine({u"kestrith"_qs, u"--client"_qs, m_client + u"/hues.mul"_qs});
+    QCOMPARE(int(notFolder.action), int(CommandLine::Action::Refuse));
+    QVERIFY2(notFolder.error.contains(u"is no folder"), qPrintable(notFolder.error));
+    QCOMPARE(rememberedClientFolder(), QString());
 }
 
 void TestHues::stockColourNames()

@@ -4,6 +4,7 @@
 // picker's search, keys and undo, and the windows as they were without a
 // hues file.
 
+#include "core/settings.h"
 #include "huesfixture.h"
 #include "shell/formwindow.h"
 #include "shell/huepicker.h"
@@ -13,6 +14,7 @@
 #include "shell/scriptwindow.h"
 #include "shell/hueswatch.h"
 #include "shell/shell.h"
+#include "shell/startup.h"
 #include "shard/shardwatcher.h"
 #include "testfiles.h"
 #include "testsupport.h"
@@ -99,6 +101,7 @@ private slots:
 
     void noHuesFileLooksAsBefore();
     void everyColourFieldHasItsSwatch();
+    void clientFolderForTheRun();
     void swatchFollowsEachKey_data();
     void swatchFollowsEachKey();
     void shardColourName();
@@ -172,6 +175,24 @@ void TestHueSwatch::everyColourFieldHasItsSwatch()
         QVERIFY2(containsRun(shown, bandsWanted(1109, button->devicePixelRatio())), qPrintable(name));
         t.shell.hideWindow(window);
     }
+}
+
+void TestHueSwatch::clientFolderForTheRun()
+{
+    m_settings.clear();
+    TestShell t;
+    startKestrith(t.shell, {}, {}, m_client); // as --client gives it
+    QCOMPARE(t.shell.hues().clientFolder(), m_client);
+    QVERIFY(t.shell.hues().file());
+    QCOMPARE(t.shell.hues().said(),
+             u"Hues from %1 (the folder chosen)."_qs.arg(QDir::toNativeSeparators(m_client + u"/hues.mul"_qs)));
+    QCOMPARE(rememberedClientFolder(), QString()); // for this run only
+    // The menu's choice is remembered, and says where the hues now come from.
+    QVERIFY(t.shell.hues().chooseClientFolder(m_dir.filePath(u"nothing here"_qs)));
+    QCOMPARE(rememberedClientFolder(), m_dir.filePath(u"nothing here"_qs));
+    QVERIFY(!t.shell.hues().file());
+    QVERIFY2(t.shell.hues().said().contains(u"does not exist"), qPrintable(t.shell.hues().said()));
+    m_settings.clear();
 }
 
 void TestHueSwatch::swatchFollowsEachKey_data()

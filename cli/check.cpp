@@ -47,7 +47,7 @@ QList<Finding> hookedInPart(const QString &path, const QByteArray &bytes, const 
     if (!lower.contains("[skillmenu") && !lower.contains("[regiontype") && !lower.contains("_resourceid"))
         return {};
     QString error;
-    const std::optional<Hook::Plan> plan = Hook::plan({path}, *index, Hook::defaultWeightTenths, &error);
+    const std::optional<Hook::Plan> plan = Hook::plan({path}, *index, std::nullopt, &error);
     QList<Finding> findings;
     if (plan)
         for (const QString &partly : plan->partly)

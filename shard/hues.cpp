@@ -1,4 +1,5 @@
 #include "hues.h"
+#include "servernumber.h"
 
 #include "folderwalk.h"
 
@@ -136,6 +137,11 @@ std::optional<int> parse(QStringView value)
         number = s.toULongLong(&ok, 10);
     }
     if (!ok)
+        return std::nullopt;
+    // The server must read the whole text as this number: to it 0x455 is 0
+    // and then junk.
+    const std::optional<ServerNumber::Read> server = ServerNumber::read(s);
+    if (!server || server->length != s.size() || server->overflow)
         return std::nullopt;
     return int(number & hueMask);
 }

@@ -65,9 +65,10 @@ namespace Hues {
 // (0x4000 translucent, 0x8000 partial), not part of the number.
 constexpr int hueMask = 0x3FFF;
 
-// A COLOR= value as the server reads it: a leading 0 makes it hex (0455,
-// 0x455), else decimal (1109); the flags masked off. Nothing for a value
-// that is no plain number (a name, an expression, 077g, an empty text).
+// A COLOR= value as the server reads it: a leading 0 makes it hex (0455),
+// else decimal (1109); the flags masked off. Nothing for a value that is no
+// plain number (a name, an expression, 077g, an empty text) or that the
+// server reads as another number than written (0x455, read as 0).
 std::optional<int> parse(QStringView value);
 
 // hue as a script writes it, in hex with the leading 0 the server reads

@@ -68,9 +68,12 @@ void HueFilter::setSearch(const QString &search)
         if (!ok)
             m_decimal.reset();
     }
-    // 0455 and 0x455 are hex, as the server reads them; the flags are no part of the number.
-    if (m_search.size() > 1 && m_search.startsWith(u'0'))
-        m_hex = Hues::parse(m_search);
+    // 0455 is hex, as the server reads it, and so is a search for 0x455; the
+    // flags are no part of the number.
+    if (m_search.size() > 1 && m_search.startsWith(u'0')) {
+        const bool cStyle = m_search.size() > 2 && (m_search[1] == u'x' || m_search[1] == u'X');
+        m_hex = Hues::parse(cStyle ? u'0' + m_search.mid(2) : m_search);
+    }
     invalidateRowsFilter();
 }
 

@@ -2,6 +2,7 @@
 
 #include "huepicker.h"
 #include "huesource.h"
+#include "shard/servernumber.h"
 
 #include <QAction>
 #include <QImage>
@@ -112,6 +113,8 @@ void HueSwatch::refresh()
     } else {
         if (value.isEmpty())
             m_description = tr("No hue: the field is empty.");
+        else if (!hue && !ServerNumber::hueMisread(value).isEmpty())
+            m_description = tr("No hue: %1").arg(ServerNumber::hueMisread(value));
         else if (!hue)
             m_description = tr("No hue: the server does not read \"%1\" as a number (hex is written with a "
                                "leading 0, such as 0455), nor is it a colour name of the shard.").arg(value);

@@ -155,7 +155,8 @@ void TestHues::values_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("hue"); // -1 for none
     QTest::newRow("hex") << u"0455"_qs << 0x455;
-    QTest::newRow("0x") << u"0x455"_qs << 0x455;
+    QTest::newRow("0x, which the server reads as 0") << u"0x455"_qs << -1;
+    QTest::newRow("a decimal the server stops in") << u"77a"_qs << -1;
     QTest::newRow("upper-case hex") << u"045E"_qs << 0x45e;
     QTest::newRow("decimal") << u"1109"_qs << 1109;
     QTest::newRow("no leading 0 is decimal") << u"455"_qs << 455;

@@ -208,7 +208,9 @@ void TestHueSwatch::swatchFollowsEachKey_data()
     QTest::newRow("the last hue") << u"0460"_qs << 1120 << u"0460: Hue 1120"_qs;
     QTest::newRow("beyond the file") << u"0461"_qs << 0 << u"No hue: 0461 is hue 1121, and "_qs;
     QTest::newRow("no hue") << u"0"_qs << 0 << u"No hue: 0 leaves the item its art's own colours."_qs;
-    QTest::newRow("misread") << u"077g"_qs << 0 << u"No hue: the server does not read \"077g\" as a number"_qs;
+    QTest::newRow("misread") << u"077g"_qs << 0 << u"No hue: The colour 077g is read as 077"_qs;
+    QTest::newRow("0x, read as 0") << u"0x455"_qs << 0 << u"No hue: The colour 0x455 is read as 00"_qs;
+    QTest::newRow("no number, no name") << u"gold"_qs << 0 << u"No hue: The colour gold is read as 00"_qs;
     QTest::newRow("empty") << QString() << 0 << u"No hue: the field is empty."_qs;
 }
 

@@ -43,7 +43,8 @@ cd "$work"
 unzip -q "$zip" || fail "$zip does not unzip"
 program=$work/kestrith-1.0-win64
 [ -f "$program/kestrith.exe" ] && [ -f "$program/kestrith.com" ] || fail "the zip holds no kestrith.exe and kestrith.com"
-cp -r "$stock" "$work/shard"
+stocked=
+if [ -d "$stock" ]; then cp -r "$stock" "$work/shard" && stocked=yes; fi
 shard_win="Z:${work//\//\\}\\shard"
 
 same() { # WHAT STATUS LINUX_OUT WINDOWS_OUT: the outputs and statuses equal
@@ -63,10 +64,14 @@ compare() { # WHAT ARGS...: kestrith.com with ARGS against the Linux kestrith
 compare "--version" --version
 compare "--help" --help
 compare "generate ores --name Starfire" generate ores --name Starfire
-compare "generate metal --like Golden --scripts <copy of the stock pack>" \
-    generate metal --like Golden --scripts @SHARD@
 compare "an unknown command" frobnicate
-compare "check on the stock pack" check --scripts @SHARD@
+if [ -n "$stocked" ]; then
+    compare "generate metal --like Golden --scripts <copy of the stock pack>" \
+        generate metal --like Golden --scripts @SHARD@
+    compare "check on the stock pack" check --scripts @SHARD@
+else
+    echo "SKIP: the stock script pack is not at $stock (the shared folder beside the repository)"
+fi
 
 # As typed in cmd.exe: "kestrith" is kestrith.com, > writes its bytes, and
 # the exit status comes back.

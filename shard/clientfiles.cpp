@@ -129,12 +129,12 @@ QString huesIn(const QString &folder)
     const QDir dir(folder);
     if (!dir.exists())
         return {};
-    const QString exact = dir.filePath(u"hues.mul"_qs);
-    if (QFileInfo::exists(exact))
-        return exact;
     // Copied from Windows, the name may be in any case (a name filter
-    // matches without regard to it).
+    // matches without regard to it). The name is the one the disk spells,
+    // so that the path shown is the file's own on Windows too.
     const QStringList named = dir.entryList({u"hues.mul"_qs}, QDir::Files | QDir::System | QDir::Hidden, QDir::Name);
+    if (named.contains(u"hues.mul"_qs))
+        return dir.filePath(u"hues.mul"_qs);
     return named.isEmpty() ? QString() : dir.filePath(named.first());
 }
 

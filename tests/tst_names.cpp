@@ -173,15 +173,15 @@ void TestNames::whereOnTheStockPack()
     if (!QFileInfo::exists(stock + u"/spheretables.scp"_qs))
         QSKIP("the stock Source-X pack is not there");
     const auto where = [&](const QString &name) { return runWhere({name, stock}); };
-    const QString base = QDir::toNativeSeparators(stock + u'/');
+    const auto shown = [&stock](const QString &rest) { return QDir::toNativeSeparators(stock + u'/' + rest); };
 
     const CommandOutcome gold = where(u"i_ingot_gold"_qs);
     QCOMPARE(gold.exitCode, 0);
     QCOMPARE(gold.error, QString());
     const QStringList lines = QString::fromLocal8Bit(gold.out).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.first(), base + u"items/i_provisions_ore.scp:289: ITEMDEF i_ingot_gold, the definition the server keeps"_qs);
-    QVERIFY(lines.contains(base + u"templates/tm_vend.scp:1257:5: uses i_ingot_gold"_qs));
-    QVERIFY(lines.contains(base + u"items/i_provisions_jewelry.scp:28:13: uses i_ingot_gold"_qs));
+    QCOMPARE(lines.first(), shown(u"items/i_provisions_ore.scp:289: ITEMDEF i_ingot_gold, the definition the server keeps"_qs));
+    QVERIFY(lines.contains(shown(u"templates/tm_vend.scp:1257:5: uses i_ingot_gold"_qs)));
+    QVERIFY(lines.contains(shown(u"items/i_provisions_jewelry.scp:28:13: uses i_ingot_gold"_qs)));
     // Its own DEFNAME= is no use of it.
     QVERIFY(!gold.out.contains("i_provisions_ore.scp:289:9:"));
 

@@ -107,8 +107,8 @@ private slots:
         QVERIFY(!findChange(plan, Kind::Mining, u"r_dungeon"_qs));
         QVERIFY(!findChange(plan, Kind::Mining, u"r_swamp"_qs));
         QCOMPARE(plan.byHand.size(), 2);
-        QVERIFY(plan.byHand.at(0).startsWith(u"r_dungeon (core/regiontypes.scp:28) has ON= triggers"));
-        QVERIFY(plan.byHand.at(1).startsWith(u"r_swamp (core/regiontypes.scp:43) has ON= triggers"));
+        QVERIFY(plan.byHand.at(0).startsWith(QDir::toNativeSeparators(u"r_dungeon (core/regiontypes.scp:28) has ON= triggers"_qs)));
+        QVERIFY(plan.byHand.at(1).startsWith(QDir::toNativeSeparators(u"r_swamp (core/regiontypes.scp:43) has ON= triggers"_qs)));
 
         // The skill menu: a free name, the caption, every blacksmith-made
         // item of the text in its order.
@@ -210,7 +210,8 @@ private slots:
         QCOMPARE(again.changes.size(), 0);
         QVERIFY(again.byHand.isEmpty());
         QCOMPARE(again.notes,
-                 QStringList{u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs});
+                 QStringList{QDir::toNativeSeparators(
+                     u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs)});
         QVERIFY(Hook::unifiedDiff(again).isEmpty());
         QVERIFY(Hook::apply(again).ok);
         QCOMPARE(differing(once, tree(m_shard)), QStringList());
@@ -246,9 +247,10 @@ private slots:
                                         << u"Blacksmithing 0.0"_qs
                                         << QStringList{u"|[REGIONTYPE r_default_rock t_rock]|RESOURCES=50.0 mr_starfire"_qs,
                                                        u"|[REGIONTYPE r_spooky t_rock]|RESOURCES=30.0 mr_starfire"_qs}
-                                        << u"r_dungeon (core/regiontypes.scp:28) has ON= triggers, which a second "
-                                           "section would drop: to mine starfire ore there too, add \"RESOURCES=30.0 "
-                                           "mr_starfire\" to it by hand."_qs
+                                        << QDir::toNativeSeparators(
+                                               u"r_dungeon (core/regiontypes.scp:28) has ON= triggers, which a second "
+                                               "section would drop: to mine starfire ore there too, add \"RESOURCES=30.0 "
+                                               "mr_starfire\" to it by hand."_qs)
                                         << 500;
     }
     void likeAMaterial()
@@ -455,7 +457,8 @@ private slots:
         const Hook::Plan none = planFor({fire});
         QVERIFY(none.changes.isEmpty());
         QCOMPARE(none.notes.last(),
-                 u"Nothing to hook in custom/fire.scp: it defines no region resource and no item a blacksmith makes."_qs);
+                 QDir::toNativeSeparators(
+                     u"Nothing to hook in custom/fire.scp: it defines no region resource and no item a blacksmith makes."_qs));
     }
 
     // A shard file is edited as bytes: its line ends, a byte that is not
@@ -746,7 +749,8 @@ private slots:
         default:
             QFAIL("neither run nor refused");
         }
-        QVERIFY2(outcome.error.contains(error), qPrintable(outcome.error));
+        // Paths are shown as the system writes them.
+        QVERIFY2(outcome.error.contains(QDir::toNativeSeparators(error)), qPrintable(outcome.error));
         // One line per thing said, however the names given were written.
         for (const QString &line : outcome.error.split(u'\n', Qt::SkipEmptyParts))
             QVERIFY2(line.startsWith(u"kestrith "_qs) || line.startsWith(u"kestrith: "_qs), qPrintable(line));

@@ -378,6 +378,11 @@ int main(int argc, char *argv[])
         const Pairs picker = pairedLines(argv[4], {"huepicker", count.c_str(), client.c_str()}).first();
         figures.append({"hue_picker_open_vs_bare_list", picker.ratio(), 1.5, msPress(median(picker.a)),
                         msPress(median(picker.b))});
+        // A digit typed in a colour field, its swatch following, against the
+        // same field with no hues file: typing there stays as it was.
+        const Pairs colourKey = pairedLines(argv[4], {"colourkey", count.c_str(), client.c_str()}).first();
+        figures.append({"colour_field_keystroke_with_hues_vs_without", colourKey.ratio(), 1.10,
+                        msPress(median(colourKey.a)), msPress(median(colourKey.b))});
         Pairs pickerRss;
         for (int i = 0; i < std::max(3, pairs / 7); ++i) {
             pickerRss.a.append(residentMb(argv[4], "kestrith", client.c_str(), "huepickerrss"));

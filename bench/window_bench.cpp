@@ -28,6 +28,12 @@
 //                                    (WHO: "kestrith") or a bare QPlainTextEdit
 //                                    ("bare"); prints "rss_kb=N", what the process
 //                                    holds then
+//   bench_window colourkey PAIRS CLIENT
+//                                    a digit typed at the end of the armor
+//                                    window's Color field until painted, its
+//                                    swatch following it from CLIENT's hues
+//                                    file, against the same field with no hues
+//                                    file (and so no swatch), as it was before
 //   bench_window paste PAIRS         a 5 MB paste into the emptied window until
 //                                    painted, colouring and marks on against
 //                                    off, and a third figure: the longest the
@@ -50,6 +56,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTextBlock>
 #include <QListView>
 #include <QListWidget>
@@ -59,6 +66,7 @@
 #include <QSaveFile>
 
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -336,6 +344,37 @@ int keystroke(int pairs)
     return 0;
 }
 
+int colourKey(int pairs, const QString &client)
+{
+    Shell shell;
+    shell.showWindow(Window::frmArmors);
+    auto *editor = static_cast<EditorWindow *>(shell.window(Window::frmArmors));
+    auto *field = editor->control<QLineEdit>(u"txtColor"_qs);
+    QTemporaryDir none; // a client folder with no hues file
+    const auto typed = [&](const QString &folder) {
+        shell.hues().setClientFolderForRun(folder);
+        field->setText(u"045"_qs);
+        field->setFocus();
+        field->end(false);
+        settle();
+        long long sum = 0;
+        constexpr int batch = 20;
+        for (int j = 0; j < batch; ++j) {
+            sum += untilPainted(field, [&] { type(field, Qt::Key_5, u"5"_qs); });
+            type(field, Qt::Key_Backspace, {});
+            settle();
+        }
+        return sum / batch;
+    };
+    for (int i = 0; i < pairs + 1; ++i) { // the first pair warms both
+        const long long a = typed(client);
+        const long long b = typed(none.path());
+        if (i > 0)
+            std::printf("%lld %lld\n", a, b);
+    }
+    return 0;
+}
+
 int longLine(int pairs)
 {
     Shell shell;
@@ -566,9 +605,11 @@ int main(int argc, char *argv[])
         return scroll(argv[2], argv[3]);
     if (argc >= 4 && std::strcmp(argv[1], "huepicker") == 0)
         return huePicker(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "colourkey") == 0)
+        return colourKey(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "huepickerrss") == 0)
         return huePickerResident(argv[2], QString::fromLocal8Bit(argv[3]));
-    std::fprintf(stderr, "usage: bench_window press PAIRS | pressother PAIRS | save PAIRS FOLDER | keystroke PAIRS | longline PAIRS | "
+    std::fprintf(stderr, "usage: bench_window press PAIRS | pressother PAIRS | save PAIRS FOLDER | keystroke PAIRS | colourkey PAIRS CLIENT | longline PAIRS | "
                          "paste PAIRS | scroll kestrith|bare short|long\n");
     return 2;
 }

@@ -59,7 +59,11 @@ HueSwatch *HueSwatch::of(const QLineEdit *field)
 HueSwatch::HueSwatch(QLineEdit *field, HueSource &hues) : QObject(field), m_field(field), m_hues(hues)
 {
     connect(field, &QLineEdit::textChanged, this, &HueSwatch::refresh);
-    connect(&hues, &HueSource::changed, this, &HueSwatch::refresh);
+    connect(&hues, &HueSource::changed, this, [this] {
+        m_ramps.clear();
+        m_drawnFrom = nullptr;
+        refresh();
+    });
     refresh();
 }
 
@@ -109,7 +113,14 @@ void HueSwatch::refresh()
     const bool named = !hue && (hue = m_hues.colours().hue(value));
     if (hue && file->holds(*hue)) {
         m_description = (named ? value + u" = "_qs : QString()) + Hues::written(*hue) + u": "_qs + file->name(*hue);
-        m_action->setIcon(rampIcon(file->ramp(*hue)));
+        if (m_drawnFrom != file || m_ramps.size() >= 64) {
+            m_ramps.clear();
+            m_drawnFrom = file;
+        }
+        auto drawn = m_ramps.find(*hue);
+        if (drawn == m_ramps.end())
+            drawn = m_ramps.insert(*hue, rampIcon(file->ramp(*hue)));
+        m_action->setIcon(*drawn);
     } else {
         if (value.isEmpty())
             m_description = tr("No hue: the field is empty.");
@@ -125,8 +136,10 @@ void HueSwatch::refresh()
                                 .arg(value).arg(*hue).arg(file->path()).arg(file->count());
         m_action->setIcon(noneIcon(m_field->palette().color(QPalette::Text)));
     }
-    m_action->setToolTip(m_description);
-    m_field->setAccessibleDescription(m_description);
+    if (m_action->toolTip() != m_description) {
+        m_action->setToolTip(m_description);
+        m_field->setAccessibleDescription(m_description);
+    }
 }
 
 void HueSwatch::pick()

@@ -10,6 +10,7 @@
 
 #include "shard/hues.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QObject>
 #include <QPointer>
@@ -55,4 +56,8 @@ private:
     QPointer<QAction> m_action;
     QShortcut *m_pickKey = nullptr;
     QString m_description;
+    // The ramps drawn lately, by hue, for the file they were drawn from:
+    // typing back and forth between two values draws neither again.
+    const HuesFile *m_drawnFrom = nullptr;
+    QHash<int, QIcon> m_ramps;
 };

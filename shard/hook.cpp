@@ -4,9 +4,10 @@
 // in hook.h's order (Change::Kind): the rock region types that mine its
 // region resources; then, for each metal its items are made of, the skill
 // menu, the link to it from the coloured metals' menu and the crafting
-// window's keys; last, the notes on how the server loads the file. What it
-// reads of the shard is in hookread.*, the diff and the write in
-// hookwrite.cpp.
+// window's keys, each with its caption in the name as typed when an earlier
+// hook spelt it otherwise; last, the notes on how the server loads the
+// file. What it reads of the shard is in hookread.*, the diff and the write
+// in hookwrite.cpp.
 
 #include "hook.h"
 
@@ -107,12 +108,44 @@ struct Metal
     QString shownName;  // as the captions write it: "Dull Copper"
     QString lowerName;  // as the purposes write it: "dull copper"
     QString scriptName; // for new names: "dull_copper"
+    bool typed = false; // shownName is the name as the user typed it
     // A metal made like one of the shard's materials mirrors it: each
     // item where its model is. Kestrith's own metal keeps its order.
     QHash<QString, Model> models;
     QString modelSkill;
     QString modelIngot; // the model material's ingot
 };
+
+// The change that writes the metal's name as typed on the 1-based line of
+// s, where an earlier hook wrote it in another spelling of the same script
+// name ("Star-fire" for "Star-Fire", "Star Fire") between prefix and suffix;
+// every other character of the line stays. *was: the name as it was. None
+// when no name was typed, or the line is not so: a caption the user wrote
+// is theirs.
+std::optional<Change> respelt(const Script &s, int line, QStringView prefix, QStringView suffix,
+                              const Metal &metal, QString *was)
+{
+    if (!metal.typed || line < 1 || line > s.lineCount())
+        return std::nullopt;
+    const QString text = s.line(line - 1);
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() <= prefix.size() + suffix.size() || !trimmed.startsWith(prefix, Qt::CaseInsensitive)
+        || !trimmed.endsWith(suffix, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString name = trimmed.mid(prefix.size(), trimmed.size() - prefix.size() - suffix.size());
+    if (name == metal.shownName || ScriptName::of(name) != metal.scriptName)
+        return std::nullopt;
+    const qsizetype at = text.indexOf(trimmed) + prefix.size();
+    Change c;
+    c.kind = Change::Kind::Caption;
+    c.file = s.file;
+    c.shownFile = s.shown;
+    c.replaces = line;
+    c.afterLine = line - 1;
+    c.lines = {text.left(at) + metal.shownName + text.mid(at + name.size())};
+    *was = name;
+    return c;
+}
 
 // Reads the files to hook into the shard, and their bytes into the plan's
 // originals. A file that is not one, or that lies outside the shard's
@@ -329,6 +362,13 @@ QString planSkillMenu(Shard &shard, const Script &s, const Metal &metal, Plan &p
     QString menu;
     if (ownMenu) {
         menu = ownMenu->section->name;
+        const QString armor = u" Armor & Weapons"_qs;
+        QString was;
+        if (std::optional<Change> c = respelt(*ownMenu->script, ownMenu->section->line + 1, {}, armor, metal, &was)) {
+            c->purpose = Texts::tr("The caption of %1 reads \"%2\", as typed (it was \"%3\")")
+                             .arg(menu, metal.shownName + armor, was + armor);
+            p.changes.append(*c);
+        }
         if (!newItems.isEmpty()) {
             Change c = insertedAfter(*ownMenu->script, *ownMenu->section, Change::Kind::SkillMenu);
             for (const QString &item : std::as_const(newItems))
@@ -401,6 +441,21 @@ void planLink(Shard &shard, const ShardIndex &index, const Metal &metal, const Q
             c.lines.append(QString());
         c.lines << u"ON=i_decorative_armor "_qs + metal.shownName + u" Armor"_qs << u"SKILLMENU="_qs + menu;
         p.changes.append(c);
+    } else {
+        // The link's caption is the ON= line before its SKILLMENU=.
+        const QList<ScriptParse::Line> &lines = coloured->section->lines;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (!same(lines.at(i).key, u"skillmenu") || !same(lines.at(i).value, menu) || !same(lines.at(i - 1).key, u"on"))
+                continue;
+            QString was;
+            if (std::optional<Change> c = respelt(*coloured->script, lines.at(i - 1).line, u"ON=i_decorative_armor ",
+                                                  u" Armor", metal, &was)) {
+                c->purpose = Texts::tr("The link to %1 in %2 reads \"%3\", as typed (it was \"%4\")")
+                                 .arg(menu, coloured->section->name, metal.shownName + u" Armor"_qs, was + u" Armor"_qs);
+                p.changes.append(*c);
+            }
+            break;
+        }
     }
 }
 
@@ -414,6 +469,21 @@ void planCraftingWindow(Shard &shard, const Script &s, const Items &items, const
                 .contains(metal.ingot, Qt::CaseInsensitive))
             known = m;
     const int number = known >= 0 ? known : shard.freeMaterial();
+    if (known >= 0) {
+        const QString nameKey = u"blacksmithing_material_%1_name"_qs.arg(known);
+        if (const std::optional<Shard::Found> at = shard.definingSection(nameKey))
+            for (const ScriptParse::Line &l : at->section->lines) {
+                QString was;
+                if (!same(l.key, nameKey))
+                    continue;
+                if (std::optional<Change> c = respelt(*at->script, l.line, l.key + u" \""_qs, u"\"", metal, &was)) {
+                    c->purpose = Texts::tr("The crafting window names material %1 \"%2\", as typed (it was \"%3\")")
+                                     .arg(known)
+                                     .arg(metal.shownName, was);
+                    p.changes.append(*c);
+                }
+            }
+    }
     Keys keys = known >= 0 ? shard.keysOf(known) : Keys{};
     QStringList keyLines;
     bool bows = false;
@@ -644,7 +714,8 @@ bool holdsItsHook(const Script &s, const QList<Metal> &metals)
     return false;
 }
 
-// What a change still to be written completes, for a file hooked in part.
+// What a change still to be written completes, for a file hooked in part:
+// nothing for a caption respelt.
 QString missingPart(const Change &c)
 {
     switch (c.kind) {
@@ -656,6 +727,8 @@ QString missingPart(const Change &c)
         return Texts::tr("the link in %1").arg(QDir::toNativeSeparators(c.shownFile));
     case Change::Kind::Load:
         return Texts::tr("the [RESOURCES] line in %1").arg(QDir::toNativeSeparators(c.shownFile));
+    case Change::Kind::Caption: // not a part: the caption is there, spelt otherwise
+        return {};
     case Change::Kind::CraftingWindow:
         break;
     }
@@ -668,7 +741,7 @@ QString partlyHooked(const Script &s, const QList<Change> &changes)
 {
     QStringList missing;
     for (const Change &c : changes)
-        if (c.ticked && !missing.contains(missingPart(c)))
+        if (c.ticked && !missingPart(c).isEmpty() && !missing.contains(missingPart(c)))
             missing.append(missingPart(c));
     if (missing.isEmpty())
         return {};
@@ -739,6 +812,7 @@ std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std:
                 !typed.isEmpty() && ScriptName::of(typed) == metal.scriptName) {
                 metal.shownName = typed;
                 metal.lowerName = typed.toLower();
+                metal.typed = true;
             }
         }
         const bool mined = planMining(shard, s, items, modelVeins(metals, items, smithing), weightTenths, p);

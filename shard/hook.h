@@ -8,9 +8,10 @@
 // `kestrith hook` show them, and apply() writes the ones the user kept.
 //
 // Every change adds whole lines, but for the one that enables a commented
-// line of [RESOURCES] (//custom/), which takes its // off. The shard's own
-// files are edited as bytes, so that their encoding and line ends stay as
-// they were and every other byte is unchanged.
+// line of [RESOURCES] (//custom/), which takes its // off, and those that
+// respell a caption, each in place. The shard's own files are edited as
+// bytes, so that their encoding and line ends stay as they were and every
+// other byte is unchanged.
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +34,9 @@ struct Change
         Link,           // the coloured metals' skill menu links that menu
         CraftingWindow, // the crafting window's material and category keys
         Load,           // spheretables.scp's [RESOURCES] loads the file
+        // A caption an earlier hook wrote with another spelling of the
+        // metal's name ("Star-fire Armor"), in the spelling typed now.
+        Caption,
     };
     Kind kind = Kind::Mining;
     QString purpose;   // what it makes possible: "Players can mine fire ore"
@@ -77,7 +81,8 @@ std::optional<int> parseWeight(QStringView text);
 // region type; any other at defaultWeightTenths. typedName, the metal's name
 // as the user typed it ("Star-Fire"), is how the captions write it when it
 // is the name of a metal hooked; else the ingot's name is, each word
-// capitalised.
+// capitalised. The captions a hook of the metal wrote before in another
+// spelling of typedName (its script name the same) are changed to it.
 std::optional<Plan> plan(const QStringList &files, const ShardIndex &index, std::optional<int> weightTenths,
                          QString *error, const QString &typedName = {});
 

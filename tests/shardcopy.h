@@ -105,11 +105,12 @@ struct ShardCopy
         return path;
     }
 
-    Hook::Plan plan(const QStringList &files, std::optional<int> weight = std::nullopt) const
+    Hook::Plan plan(const QStringList &files, std::optional<int> weight = std::nullopt,
+                    const QString &typedName = {}) const
     {
         const auto index = ShardIndex::read(shard);
         QString error;
-        std::optional<Hook::Plan> plan = Hook::plan(files, *index, weight, &error);
+        std::optional<Hook::Plan> plan = Hook::plan(files, *index, weight, &error, typedName);
         if (!plan)
             qFatal("plan: %s", qPrintable(error));
         return *plan;

@@ -659,6 +659,97 @@ private slots:
         QVERIFY2(captions.contains(u"Ember Armor & Weapons"_qs), qPrintable(captions.join(u" | ")));
     }
 
+    // A metal hooked again with its name typed in another spelling (the same
+    // script name): each caption the first hook wrote takes it, in place, and
+    // nothing else changes, as the diff shows; a caption the user wrote stays,
+    // and a hook with no name typed leaves the captions as they are. The
+    // metal made again over its file gets the new spelling in its link too.
+    void captionsRespelt()
+    {
+        const QString file = shardWith(metalText(u"Star-fire"_qs));
+        QVERIFY(Hook::apply(planFor({file})).ok);
+        const auto hooked = tree(m_shard);
+        QString metal = u"custom/fire.scp"_qs;
+        QVERIFY(hooked.value(metal).contains("\r\nStar-fire Armor & Weapons\r\n"));
+
+        const Hook::Plan again = m_copy.plan({file}, std::nullopt, u"Star-Fire"_qs);
+        QVERIFY(again.partly.isEmpty());
+        QVERIFY(again.byHand.isEmpty());
+        QVERIFY2(again.notes.isEmpty(), qPrintable(again.notes.join(u'\n')));
+        QStringList changes;
+        for (const Hook::Change &c : again.changes) {
+            QCOMPARE(c.kind, Hook::Change::Kind::Caption);
+            QVERIFY(c.ticked);
+            QCOMPARE(c.lines.size(), 1);
+            QCOMPARE(c.afterLine, c.replaces - 1);
+            changes.append(c.shownFile + u": "_qs + c.lines.first());
+        }
+        QCOMPARE(changes, (QStringList{metal + u": Star-Fire Armor & Weapons"_qs,
+                                       legacyMenus + u": ON=i_decorative_armor Star-Fire Armor"_qs,
+                                       metal + u": blacksmithing_material_16_name \"Star-Fire\""_qs}));
+        QCOMPARE(again.changes.at(1).replaces, 292);
+        QCOMPARE(again.changes.at(1).purpose, u"The link to sm_star_fire_armor in sm_colored_armor reads "
+                                              "\"Star-Fire Armor\", as typed (it was \"Star-fire Armor\")"_qs);
+
+        const QByteArray diff = Hook::unifiedDiff(again);
+        QTemporaryDir other;
+        copyTree(m_shard, other.filePath(u"s"_qs));
+        const Hook::Outcome outcome = Hook::apply(again);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        const auto respelt = tree(m_shard);
+        QCOMPARE(differing(hooked, respelt), (QStringList{legacyMenus, metal}));
+        // Exactly those lines, their line ends as they were.
+        const auto replaced = [](QByteArray bytes, const QList<std::pair<QByteArray, QByteArray>> &edits) {
+            for (const auto &[from, to] : edits) {
+                if (bytes.count(from) != 1)
+                    qFatal("not once: %s", from.constData());
+                bytes.replace(from, to);
+            }
+            return bytes;
+        };
+        QCOMPARE(respelt.value(metal),
+                 replaced(hooked.value(metal), {{"\r\nStar-fire Armor & Weapons\r\n", "\r\nStar-Fire Armor & Weapons\r\n"},
+                                                {"_name \"Star-fire\"\r\n", "_name \"Star-Fire\"\r\n"}}));
+        QCOMPARE(respelt.value(legacyMenus),
+                 replaced(hooked.value(legacyMenus), {{"\nON=i_decorative_armor Star-fire Armor\n",
+                                                       "\nON=i_decorative_armor Star-Fire Armor\n"}}));
+        const QString patch = QStandardPaths::findExecutable(u"patch"_qs);
+        if (!patch.isEmpty()) {
+            QProcess p;
+            p.setWorkingDirectory(other.filePath(u"s"_qs));
+            p.start(patch, {u"-p1"_qs, u"--quiet"_qs});
+            p.write(diff);
+            p.closeWriteChannel();
+            QVERIFY(p.waitForFinished(10000));
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(differing(tree(other.filePath(u"s"_qs)), respelt), QStringList());
+        }
+
+        // Without a name typed, the captions are the user's as they are.
+        QCOMPARE(planFor({file}).changes.size(), 0);
+        // A caption the user rewrote is theirs; the others follow the name.
+        writeFile(file, replaced(respelt.value(metal), {{"\r\nStar-Fire Armor & Weapons\r\n", "\r\nForged Stars\r\n"}}));
+        changes.clear();
+        for (const Hook::Change &c : m_copy.plan({file}, std::nullopt, u"Star Fire"_qs).changes)
+            changes.append(c.lines.join(u'\n'));
+        QCOMPARE(changes, (QStringList{u"ON=i_decorative_armor Star Fire Armor"_qs,
+                                       u"blacksmithing_material_16_name \"Star Fire\""_qs}));
+
+        // Made again as "Star-fire" over its file, which loses what the hook
+        // added to it, and hooked: a new menu, and the link that stayed, in
+        // that spelling.
+        const CommandLine c = parseCommandLine({u"kestrith"_qs, u"generate"_qs, u"metal"_qs, u"--name"_qs,
+                                                u"Star-fire"_qs, u"--server"_qs, u"source-x"_qs, u"-o"_qs, file,
+                                                u"--hook"_qs, u"--scripts"_qs, m_shard});
+        QCOMPARE(c.action, CommandLine::Action::Generate);
+        const CommandOutcome remade = runGenerate(c.generate);
+        QVERIFY2(remade.exitCode == 0, qPrintable(remade.error));
+        QVERIFY(readFile(file).contains("\r\n[SKILLMENU sm_star_fire_armor]\r\nStar-fire Armor & Weapons\r\n"));
+        const QByteArray menus = readFile(m_shard + u'/' + legacyMenus);
+        QCOMPARE(menus.count("SKILLMENU=sm_star_fire_armor"), 1);
+        QVERIFY(menus.contains("\nON=i_decorative_armor Star-fire Armor\nSKILLMENU=sm_star_fire_armor\n"));
+    }
+
     // kestrith hook and generate --hook, in-process, with their statuses.
     void commandLine_data()
     {

@@ -218,6 +218,27 @@ private slots:
         QVERIFY(child<QLabel>(dialog, "lblWeightNote")->text().contains(u"\"Redefinition\" warning"_qs));
     }
 
+    // A caption the metal's name respells, hooked again as typed: a ticked
+    // row of its own, shown by its line's number and what that line becomes.
+    void captionRespelt()
+    {
+        const QString file = m_copy.with(metalText(u"Star-fire"_qs));
+        QVERIFY(Hook::apply(m_copy.plan({file})).ok);
+        HookDialog dialog(m_copy.plan({file}, std::nullopt, u"Star-Fire"_qs));
+        open(dialog);
+        auto *list = child<QTreeWidget>(dialog, "lstChanges");
+        QCOMPARE(list->topLevelItemCount(), 3);
+        const int link = rowOf(list, u"The link to sm_star_fire_armor in sm_colored_armor reads \"Star-Fire Armor\", "
+                                     "as typed (it was \"Star-fire Armor\")"_qs);
+        QVERIFY(link >= 0);
+        QCOMPARE(list->topLevelItem(link)->text(1), u"292"_qs);
+        QCOMPARE(list->topLevelItem(link)->checkState(0), Qt::Checked);
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(link));
+        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 292 of %1 becomes:"_qs.arg(legacyMenus));
+        QCOMPARE(child<QPlainTextEdit>(dialog, "txtPreview")->toPlainText(), u"ON=i_decorative_armor Star-Fire Armor"_qs);
+    }
+
     void weight_data()
     {
         QTest::addColumn<QString>("typed");

@@ -214,7 +214,7 @@ private slots:
         QCOMPARE(preview->toPlainText(), u"\n[REGIONTYPE r_default_rock t_rock]\nRESOURCES=2.0 mr_fire"_qs);
 
         // The region types to edit by hand, and the Redefinition warning.
-        QVERIFY(child<QLabel>(dialog, "lblNotes")->text().contains(u"By hand: r_dungeon (core/regiontypes.scp:28)"_qs));
+        QVERIFY(child<QLabel>(dialog, "lblNotes")->text().contains(u"By hand: r_dungeon ("_qs + QDir::toNativeSeparators(u"core/regiontypes.scp"_qs) + u":28)"_qs));
         QVERIFY(child<QLabel>(dialog, "lblWeightNote")->text().contains(u"\"Redefinition\" warning"_qs));
     }
 
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(list->topLevelItem(link)->checkState(0), Qt::Checked);
         list->setFocus();
         list->setCurrentItem(list->topLevelItem(link));
-        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 292 of %1 becomes:"_qs.arg(legacyMenus));
+        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 292 of %1 becomes:"_qs.arg(QDir::toNativeSeparators(legacyMenus)));
         QCOMPARE(child<QPlainTextEdit>(dialog, "txtPreview")->toPlainText(), u"ON=i_decorative_armor Star-Fire Armor"_qs);
     }
 

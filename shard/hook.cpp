@@ -747,10 +747,10 @@ QString partlyHooked(const Script &s, const QList<Change> &changes)
         return {};
     if (missing.size() == 1)
         return Texts::tr("%1 is hooked in part: %2 is missing; hooking it again adds only that.")
-            .arg(s.shown, missing.first());
+            .arg(QDir::toNativeSeparators(s.shown), missing.first());
     const QString last = missing.takeLast();
     return Texts::tr("%1 is hooked in part: %2 and %3 are missing; hooking it again adds only those.")
-        .arg(s.shown, missing.join(u", "_qs), last);
+        .arg(QDir::toNativeSeparators(s.shown), missing.join(u", "_qs), last);
 }
 
 // The shard's files the changes edit, as they are now.

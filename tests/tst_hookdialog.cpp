@@ -143,14 +143,15 @@ private slots:
         HookDialog dialog(plan);
         open(dialog);
         const QString intro = child<QLabel>(dialog, "lblIntro")->text();
-        QVERIFY2(intro.startsWith(u"custom/fire.scp is hooked in part: the link in "_qs + legacyMenus + u" is missing"_qs),
+        QVERIFY2(intro.startsWith(QDir::toNativeSeparators(u"custom/fire.scp"_qs) + u" is hooked in part: the link in "_qs + QDir::toNativeSeparators(legacyMenus)
+                                      + u" is missing"_qs),
                  qPrintable(intro));
         auto *list = child<QTreeWidget>(dialog, "lstChanges");
         QStringList ticked;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             if (list->topLevelItem(i)->checkState(0) == Qt::Checked)
                 ticked.append(list->topLevelItem(i)->text(2));
-        QCOMPARE(ticked, QStringList{legacyMenus});
+        QCOMPARE(ticked, QStringList{QDir::toNativeSeparators(legacyMenus)});
     }
 
     // Each dialog opens centred on its window, the second as the first; the
@@ -188,7 +189,7 @@ private slots:
             const QTreeWidgetItem *row = list->topLevelItem(i);
             QCOMPARE(row->text(0), c.purpose);
             QCOMPARE(row->text(1), QString::number(c.replaces > 0 ? c.replaces : c.afterLine));
-            QCOMPARE(row->text(2), c.shownFile);
+            QCOMPARE(row->text(2), QDir::toNativeSeparators(c.shownFile));
             QCOMPARE(row->checkState(0), c.ticked ? Qt::Checked : Qt::Unchecked);
         }
         QCOMPARE(list->topLevelItem(0)->text(0), u"Players can mine fire ore"_qs);
@@ -200,7 +201,8 @@ private slots:
         list->setCurrentItem(list->topLevelItem(link));
         QCOMPARE(preview->toPlainText(), plan.changes.at(link).lines.join(u'\n'));
         QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(),
-                 u"&Lines added to %1 after line %2:"_qs.arg(plan.changes.at(link).shownFile).arg(plan.changes.at(link).afterLine));
+                 u"&Lines added to %1 after line %2:"_qs.arg(QDir::toNativeSeparators(plan.changes.at(link).shownFile))
+                     .arg(plan.changes.at(link).afterLine));
         // The custom/ line, enabled in place, by its own number.
         const int load = rowOf(list, u"The server loads custom/fire.scp: line 154 of spheretables.scp, //custom/, loses its //"_qs);
         QVERIFY(load >= 0);
@@ -212,7 +214,7 @@ private slots:
         QCOMPARE(preview->toPlainText(), u"\n[REGIONTYPE r_default_rock t_rock]\nRESOURCES=2.0 mr_fire"_qs);
 
         // The region types to edit by hand, and the Redefinition warning.
-        QVERIFY(child<QLabel>(dialog, "lblNotes")->text().contains(u"By hand: r_dungeon (core/regiontypes.scp:28)"_qs));
+        QVERIFY(child<QLabel>(dialog, "lblNotes")->text().contains(u"By hand: r_dungeon ("_qs + QDir::toNativeSeparators(u"core/regiontypes.scp"_qs) + u":28)"_qs));
         QVERIFY(child<QLabel>(dialog, "lblWeightNote")->text().contains(u"\"Redefinition\" warning"_qs));
     }
 
@@ -233,7 +235,7 @@ private slots:
         QCOMPARE(list->topLevelItem(link)->checkState(0), Qt::Checked);
         list->setFocus();
         list->setCurrentItem(list->topLevelItem(link));
-        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 292 of %1 becomes:"_qs.arg(legacyMenus));
+        QCOMPARE(child<QLabel>(dialog, "lblPreview")->text(), u"&Line 292 of %1 becomes:"_qs.arg(QDir::toNativeSeparators(legacyMenus)));
         QCOMPARE(child<QPlainTextEdit>(dialog, "txtPreview")->toPlainText(), u"ON=i_decorative_armor Star-Fire Armor"_qs);
     }
 
@@ -326,7 +328,8 @@ private slots:
         QVERIFY(seen.shown);
         QCOMPARE(seen.icon, QMessageBox::Information);
         QVERIFY2(seen.text.startsWith(u"Written:\n"_qs), qPrintable(seen.text));
-        QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky (custom/fire.scp, after line 390)"_qs));
+        QVERIFY(seen.text.contains(u"Players can mine fire ore in r_spooky ("_qs + QDir::toNativeSeparators(u"custom/fire.scp"_qs)
+                                   + u", after line 390)"_qs));
         QVERIFY(!seen.text.contains(u"crafting window"_qs));
         QCOMPARE(seen.text.count(u'\n'), 5); // both rock types, the menu, the link, the custom/ line
         QVERIFY2(seen.text.contains(u"(spheretables.scp, line 154)"_qs), qPrintable(seen.text));
@@ -399,7 +402,8 @@ private slots:
         QCOMPARE(seen.icon, QMessageBox::Information);
         QCOMPARE(seen.title, u"Hook into the shard"_qs);
         QVERIFY2(seen.text.contains(
-                     u"Nothing to hook in custom/fire.scp: everything it defines is already reachable in the shard."_qs),
+                     u"Nothing to hook in "_qs + QDir::toNativeSeparators(u"custom/fire.scp"_qs)
+                     + u": everything it defines is already reachable in the shard."_qs),
                  qPrintable(seen.text));
     }
 
@@ -492,8 +496,8 @@ private slots:
             QCOMPARE(row->text(QAccessible::Name), plan.changes.at(i).purpose);
             const Hook::Change &c = plan.changes.at(i);
             QCOMPARE(row->text(QAccessible::Description),
-                     c.replaces > 0 ? u"Line %1 of %2"_qs.arg(c.replaces).arg(c.shownFile)
-                                    : u"After line %1 of %2"_qs.arg(c.afterLine).arg(c.shownFile));
+                     c.replaces > 0 ? u"Line %1 of %2"_qs.arg(c.replaces).arg(QDir::toNativeSeparators(c.shownFile))
+                                    : u"After line %1 of %2"_qs.arg(c.afterLine).arg(QDir::toNativeSeparators(c.shownFile)));
             QVERIFY(row->state().checkable);
             QCOMPARE(bool(row->state().checked), plan.changes.at(i).ticked);
             QCOMPARE(QAccessible::queryAccessibleInterface(list)->indexOfChild(row), i);

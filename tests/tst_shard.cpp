@@ -68,6 +68,12 @@ QString marked(const QString &text, const Finding &f)
 
 using Places = QStringList; // "file:line"
 
+// A place or path as the program shows it: with \ on Windows.
+QString native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 Places placesOf(const ShardIndex &index, const QString &name)
 {
     Places places;
@@ -217,7 +223,7 @@ void TestShard::stockNames()
     QVERIFY(index->hasTables());
     QCOMPARE(index->fileCount(), 772);
     QCOMPARE(index->problems().size(), 0);
-    QCOMPARE(placesOf(*index, name).value(0), firstPlace);
+    QCOMPARE(placesOf(*index, name).value(0), native(firstPlace));
 }
 
 void TestShard::stockResources()
@@ -241,7 +247,7 @@ void TestShard::stockResources()
     for (const ShardIndex::Header &h : index->sections(u"regiontype"))
         if (h.name == u"r_default_rock")
             rock.append(h.kind + u' ' + h.args.join(u' ') + u' ' + h.place.toString());
-    QCOMPARE(rock, QStringList{u"REGIONTYPE t_rock core/regiontypes.scp:7"_qs});
+    QCOMPARE(rock, QStringList{u"REGIONTYPE t_rock "_qs + native(u"core/regiontypes.scp:7"_qs)});
     QCOMPARE(index->sections(u"SKILLMENU").size(), 90);
 }
 
@@ -263,7 +269,7 @@ void TestShard::scannerAgreesWithScriptParse()
         writeFile(dir.filePath(file), bytes);
         for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromLatin1(bytes)))
             for (const ScriptParse::Name &n : ScriptParse::definedNames(s))
-                parsed.append(n.key + u'|' + file + u':' + QString::number(n.line));
+                parsed.append(n.key + u'|' + native(file) + u':' + QString::number(n.line));
     }
     const auto index = ShardIndex::read(dir.path());
     QStringList indexed;
@@ -322,7 +328,7 @@ void TestShard::folderCases()
     const auto index = ShardIndex::read(dir.path());
     QCOMPARE(index->error(), QString());
     QCOMPARE(index->problems().size(), 0);
-    QCOMPARE(placesOf(*index, name), place.isEmpty() ? Places{} : Places{place});
+    QCOMPARE(placesOf(*index, name), place.isEmpty() ? Places{} : Places{native(place)});
     // The same as ScriptParse reads it.
     QStringList parsed;
     for (const ScriptParse::Section &s : ScriptParse::parse(QString::fromUtf8(bytes)))
@@ -457,7 +463,7 @@ void TestShard::stockMetalsClash()
     const QList<Finding> findings = checkScript(text, stockIndex().get(), {stock + u"/items/metal.scp"_qs, name});
     const QList<Finding> clashFindings = ofKind(findings, Finding::Kind::Clash);
     for (const QString &clash : clashes) {
-        const QString n = clash.section(u' ', 0, 0), place = clash.section(u' ', 1);
+        const QString n = clash.section(u' ', 0, 0), place = native(clash.section(u' ', 1));
         const auto found = std::find_if(clashFindings.begin(), clashFindings.end(),
                                         [&](const Finding &f) { return marked(text, f) == n; });
         QVERIFY2(found != clashFindings.end(), qPrintable(clash));
@@ -772,7 +778,8 @@ void TestShard::notLoaded_data()
     QTest::newRow("only another file in custom/")
         << QByteArray("custom/other.scp") << "custom/fire.scp" << "add the line custom/ to [RESOURCES]";
     QTest::newRow("a file of the same name loads first")
-        << QByteArray("items/\r\ncustom/") << "custom/i_misc.scp" << "items/i_misc.scp has the same file name";
+        << QByteArray("items/\r\ncustom/") << "custom/i_misc.scp"
+        << native(u"items/i_misc.scp"_qs) + u" has the same file name"_qs;
 }
 
 void TestShard::notLoaded()
@@ -798,7 +805,7 @@ void TestShard::notLoaded()
         QCOMPARE(messages(notLoaded), QStringList());
     } else {
         QCOMPARE(notLoaded.size(), 1);
-        QVERIFY2(notLoaded.first().message.startsWith(u"The server does not load "_qs + target + u": "_qs),
+        QVERIFY2(notLoaded.first().message.startsWith(u"The server does not load "_qs + native(target) + u": "_qs),
                  qPrintable(notLoaded.first().message));
         QVERIFY2(notLoaded.first().message.contains(advice), qPrintable(notLoaded.first().message));
         QCOMPARE(notLoaded.first().line, 0);
@@ -917,9 +924,9 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
         line.remove(0, stock.size() + 1);
         if (line.contains(u": The server does not load "_qs))
             left.append(line.section(u':', 0, 0));
-        else if (line.startsWith(u"functions/worldgen/spawns/spawner_defs.scp:"_qs))
+        else if (line.startsWith(native(u"functions/worldgen/spawns/spawner_defs.scp:"_qs)))
             spawners.append(line.section(u':', 1, 1));
-        else if (std::any_of(readOtherwise.begin(), readOtherwise.end(), [&](const QString &f) { return line.startsWith(f); }))
+        else if (std::any_of(readOtherwise.begin(), readOtherwise.end(), [&](const QString &f) { return line.startsWith(native(f)); }))
             readAs.append(line);
         else if (!std::any_of(trueFaults.begin(), trueFaults.end(), [&](const QString &f) { return line.contains(f); }))
             rest.append(line);
@@ -929,9 +936,9 @@ void TestShard::stockPackChecksAsTheServerLoadsIt()
     // The lines the server warns of, measured: "Replacing existing VarStr 'merchant'" at 507, ...
     QCOMPARE(spawners, (QStringList{"162", "163", "230", "251", "310", "313", "317", "322", "338", "364", "365",
                                     "401", "507", "515"}));
-    QVERIFY(left.contains(u"core/dialogs/legacy/d_classic_admin.scp"_qs));
-    QVERIFY(left.contains(u"core/backwards_compatibility_56b.scp"_qs));
-    QVERIFY(!left.contains(u"core/defs.scp"_qs));
+    QVERIFY(left.contains(native(u"core/dialogs/legacy/d_classic_admin.scp"_qs)));
+    QVERIFY(left.contains(native(u"core/backwards_compatibility_56b.scp"_qs)));
+    QVERIFY(!left.contains(native(u"core/defs.scp"_qs)));
 }
 
 void TestShard::loadOrderOfAFolder()
@@ -1008,7 +1015,7 @@ void TestShard::clashesAsTheServerSeesThem()
         found.append(QString::number(f.line) + u": "_qs + f.message);
     QCOMPARE(found.size(), said.size());
     for (int i = 0; i < said.size(); ++i)
-        QVERIFY2(found[i].startsWith(said[i]), qPrintable(found[i]));
+        QVERIFY2(found[i].startsWith(native(said[i])), qPrintable(found[i]));
 }
 
 void TestShard::usedBeforeItLoads()
@@ -1024,9 +1031,9 @@ void TestShard::usedBeforeItLoads()
     for (const Finding &f : checkScript(text, index.get(), {fire, {}}))
         found.append(marked(text, f) + u": "_qs + f.message.section(u',', 0, 0));
     QCOMPARE(found, (QStringList{
-        "i_ore_iron: `i_ore_iron` is used before it is defined: items/i_provisions_ore.scp:41 loads after this file",
-        "t_rock: `t_rock` is used before it is defined: core/defs_types_hardcoded.scp:96 loads after this file",
-        "mr_iron: `mr_iron` is used before it is defined: core/regionresources.scp:131 loads after this file"}));
+        "i_ore_iron: `i_ore_iron` is used before it is defined: " + native(u"items/i_provisions_ore.scp"_qs) + ":41 loads after this file",
+        "t_rock: `t_rock` is used before it is defined: " + native(u"core/defs_types_hardcoded.scp"_qs) + ":96 loads after this file",
+        "mr_iron: `mr_iron` is used before it is defined: " + native(u"core/regionresources.scp"_qs) + ":131 loads after this file"}));
     // Listed last, the same text is fine.
     QVERIFY(copy.listCustom(ShardCopy::Custom::Enabled));
     QCOMPARE(messages(checkScript(text, ShardIndex::read(copy.shard).get(), {fire, {}})), QStringList());
@@ -1040,6 +1047,9 @@ void TestShard::linkNamedShardIsTheShard()
     const QByteArray text = metalText(u"Fire"_qs);
     copy.with(text);
     const QString link = copy.dir->filePath(u"shard"_qs);
+#ifdef Q_OS_WIN
+    QSKIP("QFile::link makes a shortcut on Windows, which neither the file system nor the server follows.");
+#endif
     QVERIFY(QFile::link(copy.shard, link));
     const auto viaLink = ShardIndex::read(link);
     const auto direct = ShardIndex::read(copy.shard);
@@ -1156,7 +1166,7 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     writeFile(copy.shard + u"/custom/plain.scp"_qs, "[ITEMDEF i_plain]\r\nID=i_gold_ring\r\n");
     const Hook::Plan plain = copy.plan({copy.shard + u"/custom/plain.scp"_qs});
     QVERIFY(plain.changes.isEmpty());
-    QVERIFY2(plain.notes.contains(u"The server does not load custom/plain.scp: add the line \"custom/plain.scp\" to [RESOURCES] in "
+    QVERIFY2(plain.notes.contains(u"The server does not load "_qs + native(u"custom/plain.scp"_qs) + u": add the line \"custom/plain.scp\" to [RESOURCES] in "
                                   "spheretables.scp, or nothing hooked here takes effect."_qs),
              qPrintable(plain.notes.join(u'\n')));
     QVERIFY(QFile::remove(copy.shard + u"/custom/plain.scp"_qs));
@@ -1164,7 +1174,7 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     const Hook::Plan early = copy.plan({fire});
     const auto said = [](const Hook::Plan &p) {
         return std::any_of(p.notes.begin(), p.notes.end(), [](const QString &n) {
-            return n.startsWith(u"custom/fire.scp loads before core/regiontypes.scp"_qs)
+            return n.startsWith(native(u"custom/fire.scp loads before core/regiontypes.scp"_qs))
                 && n.contains(u"Move the [RESOURCES] line 23 of spheretables.scp below line "_qs);
         });
     };
@@ -1188,10 +1198,10 @@ void TestShard::hookSaysWhatLoadsTooEarly()
     const QString renamed = copy.shard + u"/custom/star.scp"_qs;
     QVERIFY(QFile::rename(renamed, copy.shard + u"/custom/zz.scp"_qs));
     const QStringList sameFolder = copy.plan({fire}).notes;
-    QVERIFY2(sameFolder.contains(u"custom/fire.scp loads before custom/zz.scp, which defines the stock r_default_rock: "
-                                 "the server replaces what the hook adds and reports Undefined symbol for what "
-                                 "custom/zz.scp defines. Rename custom/fire.scp so that its name sorts after "
-                                 "custom/zz.scp's."_qs),
+    QVERIFY2(sameFolder.contains(native(u"custom/fire.scp loads before custom/zz.scp, which defines the stock r_default_rock: "
+                                        "the server replaces what the hook adds and reports Undefined symbol for what "
+                                        "custom/zz.scp defines. Rename custom/fire.scp so that its name sorts after "
+                                        "custom/zz.scp's."_qs)),
              qPrintable(sameFolder.join(u'\n')));
 }
 

@@ -275,8 +275,8 @@ void TestShardWindow::saveAsksFirstListingTheFindings()
     // About the whole file first (the test's folder is outside the shard), then in text order.
     QVERIFY2(lines.at(0).startsWith(u"gold.scp: "_qs) && lines.at(0).contains(u"never loads it"_qs),
              qPrintable(lines.at(0)));
-    QCOMPARE(lines.at(1), u"gold.scp:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this "
-                                 "later one."_qs);
+    QCOMPARE(lines.at(1), u"gold.scp:2:10: `i_ore_gold` is already defined in %1:85: the server keeps this later one."_qs
+                              .arg(QDir::toNativeSeparators(u"items/i_provisions_ore.scp"_qs)));
     QCOMPARE(lines.last(), u"and %1 more"_qs.arg(findings.size() - 10));
     if (answer == u"Cancel") {
         QVERIFY(!QFileInfo::exists(target));
@@ -427,7 +427,8 @@ void TestShardWindow::marksComeFromTheShard()
     const FindingMarks::Mark &first = marks.marks().first();
     QCOMPARE(first.kind, Finding::Kind::Clash);
     QCOMPARE(first.place.selectedText(), u"i_ore_gold"_qs);
-    QCOMPARE(first.message, u"`i_ore_gold` is already defined in items/i_provisions_ore.scp:85: the server keeps this later one."_qs);
+    QCOMPARE(first.message, u"`i_ore_gold` is already defined in %1:85: the server keeps this later one."_qs
+                                .arg(QDir::toNativeSeparators(u"items/i_provisions_ore.scp"_qs)));
 
     // A file named inside the defining file is replaced, not clashed with.
     setName(t, copy.stock + u"/items/i_provisions_ore.scp"_qs);

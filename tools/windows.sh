@@ -25,7 +25,13 @@ cmake --build "$host" --target kestrith_icontool --parallel "$jobs" >/dev/null
 
 echo "== Windows build"
 cd "$root"
-KESTRITH_WIN_QT=$qt cmake --preset windows >/dev/null
+# A build folder set up with another Qt (a change to tools/winqt.sh builds a
+# new one) is set up afresh: CMake keeps the Qt it found first.
+fresh=()
+if [ -f build-windows/CMakeCache.txt ] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" build-windows/CMakeCache.txt; then
+    fresh=(--fresh)
+fi
+KESTRITH_WIN_QT=$qt cmake --preset windows "${fresh[@]}" >/dev/null
 cmake --build --preset windows --parallel "$jobs"
 (cd build-windows && cpack -C Release >/dev/null)
 for package in kestrith-1.0-win64.zip kestrith-1.0-win64-setup.exe; do

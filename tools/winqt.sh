@@ -57,6 +57,13 @@ src=$(find "$work/src" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*' | head
 # cross patch turns androiddeployqt on. The third-party libraries are Qt's
 # own copies: the MinGW sysroot has none of them. The windows platform plugin
 # does not build without OpenGL (it loads opengl32.dll only when asked).
+# PCRE2 without its JIT: with it, every thread that matches a regular
+# expression gets a thread_local JIT stack, and MinGW's runtime frees a
+# thread's thread_local storage before it runs their destructors (winpthreads
+# calls key destructors oldest first, and emulated TLS's key is the oldest),
+# so that destructor reads freed memory as each worker thread ends. When it
+# faults, the exception is swallowed in the thread's exit, winpthreads' key
+# lock stays held, and the process hangs in its exit.
 echo "Configuring Qt for Windows" >&2
 install=$qt
 rm -rf "$qt"
@@ -73,6 +80,7 @@ cmake -G Ninja -S "$src" -B "$work/build" \
     -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_pcre2=OFF \
     -DFEATURE_system_doubleconversion=OFF \
+    -DCMAKE_C_FLAGS=-DPCRE2_DISABLE_JIT \
     >>"$log" 2>&1 || fail "configuring Qt failed"
 echo "Building Qt for Windows ($jobs jobs; minutes)" >&2
 cmake --build "$work/build" --parallel "$jobs" >>"$log" 2>&1 || fail "building Qt failed"

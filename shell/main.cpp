@@ -80,6 +80,6 @@ int main(int argc, char *argv[])
 
     const auto app = openDisplay(argc, argv);
     Shell shell;
-    startKestrith(shell, commandLine.server, commandLine.scripts, commandLine.client);
+    startKestrith(shell, commandLine.server, commandLine.scripts, commandLine.client, commandLine.file);
     return QApplication::exec();
 }

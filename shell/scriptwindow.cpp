@@ -16,6 +16,7 @@
 #include "scriptcompletion.h"
 #include "scriptnavigation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -337,7 +338,9 @@ bool ScriptWindow::openFile(const QString &fileName)
 {
     const OpenedScript opened = ::openScript(fileName);
     if (!opened.text) {
-        PathBox box(this);
+        // Over this window when it is shown; else (a file named at start-up)
+        // where the user looks, not where the hidden window would be.
+        PathBox box(isVisible() ? this : QApplication::activeWindow());
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Open failed"));
         const QString quoted = u'"' + QDir::toNativeSeparators(fileName) + u'"';

@@ -506,7 +506,7 @@ void ScriptWindow::cmdClose_Click()
 bool ScriptWindow::hasUnsavedEdits()
 {
     const QString text = scriptText();
-    if (text.isEmpty() || scriptBytes() == m_savedText)
+    if (text.isEmpty() || scriptBytes() == m_savedText || scriptBytes() == m_discardedText)
         return false;
     for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
                           Window::frmMetal})
@@ -537,6 +537,7 @@ bool ScriptWindow::mayLeaveText()
         // The program may end right after: no hook is offered.
         return saveAndReport(false);
     case QMessageBox::Discard:
+        m_discardedText = scriptBytes();
         return true;
     default:
         return false;

@@ -273,6 +273,14 @@ void TestNavigation::unsavedEditsAreAskedAbout()
     const bool goesOn = answer != QMessageBox::Cancel;
     QCOMPARE(t.ends, ending && goesOn ? 1 : 0);
     QCOMPARE(t.isShown(Window::frmCode), !goesOn);
+    if (!ending && answer == QMessageBox::Discard) {
+        // Discarded once is not asked about again on the way out; a change made since is.
+        t.shell.showWindow(Window::frmCode);
+        QTest::keyClicks(t.scriptBox(), u"!"_qs);
+        QCOMPARE(answeringModals([&] { leave(t, way); }, {pressButton(question, QMessageBox::Discard)}), 1);
+        QCOMPARE(answeringModals([&] { leave(t, WayOut::EditorExit); }, {}), 0);
+        QCOMPARE(t.ends, 1);
+    }
 }
 
 // Nothing is asked of a text a file holds or an editor can write again.

@@ -135,3 +135,22 @@ wait "$app" || status=$?
 app=
 [ "$status" = 0 ] || fail "kestrith.exe ended with status $status after Quit"
 echo "ok: Quit ended kestrith.exe with status 0"
+
+# kestrith.exe FILE, as "Open with" starts it: the file in the script window
+# beside the main menu, saved back byte for byte with no question, and Quit
+# asks nothing of it.
+cp "$data/bows_bow_yes.scp" "$work/opened.scp"
+(cd "$work" && exec "$wine" "$program/kestrith.exe" "Z:${work//\//\\}\\opened.scp" >"$work/kestrith.log" 2>&1) &
+app=$!
+code=$(window "Kestrith 1.0 Code Window") || fail "kestrith.exe FILE showed no script window ($(head -c 500 "$work/kestrith.log"))"
+click "$code" frmCode cmdSave
+box=$(window "Great!") || fail "no success box after saving the opened file"
+xdotool windowfocus --sync "$box" key Return
+cmp "$work/opened.scp" "$data/bows_bow_yes.scp" || fail "the opened file changed when saved unchanged"
+menu=$(window "Kestrith 1.0") || fail "kestrith.exe FILE showed no main menu"
+click "$menu" frmChoice cmdQuit
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "kestrith.exe FILE ended with status $status after Quit"
+echo "ok: kestrith.exe FILE opened the file, saved it back byte for byte, and Quit asked nothing"

@@ -139,6 +139,31 @@ QtOptions withoutQtOptions(const QStringList &arguments)
     return out;
 }
 
+// The windows' run with a script to open, when the first argument names one
+// (as a file manager's "Open with" passes it); else the refusal.
+CommandLine withFileToOpen(CommandLine c, const QStringList &positional)
+{
+    const QString &given = positional.first();
+    const QFileInfo info(given);
+    const bool looksLikeAFile = given.contains(u'/') || given.contains(u'\\') || !info.suffix().isEmpty();
+    if (!info.exists() && !looksLikeAFile)
+        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"where\", \"hook\" and \"hue\". "
+                                "Try \"%2 --help\".")
+                          .arg(given, AppInfo::executable()));
+    if (positional.size() > 1)
+        return refuse(Texts::tr("Name one file to open; \"%1\" is one too many (quote a name that holds spaces).")
+                          .arg(QDir::toNativeSeparators(positional.at(1))));
+    const QString shown = QDir::toNativeSeparators(given);
+    if (!info.exists())
+        return refuse(Texts::tr("There is no file \"%1\"; nothing was opened.").arg(shown));
+    if (info.isDir())
+        return refuse(Texts::tr("\"%1\" is a folder: name a script file to open, or give the shard's scripts folder "
+                                "with --scripts.").arg(shown));
+    // Made absolute now: the windows may change the current folder later.
+    c.file = info.absoluteFilePath();
+    return c;
+}
+
 } // namespace
 
 std::optional<QString> undecodableArgument(const QList<QByteArray> &arguments)
@@ -197,7 +222,8 @@ CommandLine parseCommandLine(const QStringList &given)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Texts::tr("Writes item-definition scripts (.scp files) for the Sphere game server.\n"
-           "Started without a command, it opens on its main menu.\n"
+           "Started without a command, it opens on its main menu;\n"
+           "given a script file, it opens that in the script window too.\n"
            "\"%1 generate --help\" tells how to write scripts without a window.")
             .arg(AppInfo::executable()));
     const QCommandLineOption help({u"h"_qs, u"help"_qs}, Texts::tr("Show this help and exit."));
@@ -220,8 +246,9 @@ CommandLine parseCommandLine(const QStringList &given)
                                                    "check: the findings for existing scripts; "
                                                    "where: where the shard defines and uses a name; "
                                                    "hook: make a script's metal reachable in the shard; "
-                                                   "hue: a hue's name and colours."),
-                                 Texts::tr("[command]"));
+                                                   "hue: a hue's name and colours. "
+                                                   "Or a script file to open in the script window."),
+                                 Texts::tr("[command | file]"));
 
     // The generate command's own options, known only once it is named.
     const QCommandLineOption name(u"name"_qs, Texts::tr("The name of every family's item (txtName)."), Texts::tr("text"));
@@ -311,9 +338,7 @@ CommandLine parseCommandLine(const QStringList &given)
         return refuse(Texts::tr("\"%1\" takes options of its own: name it first (\"%2 %1 ...\").")
                           .arg(positional.first(), AppInfo::executable()));
     if (!isGenerate())
-        return refuse(Texts::tr("Unknown command \"%1\"; the commands are \"generate\", \"check\", \"where\", \"hook\" and \"hue\". "
-                         "Try \"%2 --help\".")
-                          .arg(positional.first(), AppInfo::executable()));
+        return withFileToOpen(std::move(c), positional);
 
     c.action = CommandLine::Action::Generate;
     GenerateRequest &g = c.generate;

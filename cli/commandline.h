@@ -36,6 +36,7 @@ struct CommandLine
     std::optional<Server> server;  // --server, for this run only
     std::optional<QString> scripts; // --scripts: the shard's scripts folder, for this run only
     std::optional<QString> client;  // --client: the game client's folder, for this run only
+    std::optional<QString> file;    // RunWindows: the script to open in the script window, absolute
     GenerateRequest generate;
     HookRequest hook;
     CheckRequest check;

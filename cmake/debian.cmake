@@ -45,6 +45,8 @@ endif()
 install(TARGETS kestrith RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES dist/${KESTRITH_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/${KESTRITH_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The type of .scp files, so that file managers offer "Open with Kestrith".
+install(FILES dist/kestrith.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME kestrith.xml)
 foreach(size IN LISTS KESTRITH_ICON_SIZES)
     install(FILES ${icon_dir}/${size}.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

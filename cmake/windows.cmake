@@ -78,6 +78,15 @@ get_filename_component(qt_prefix ${qt_prefix} DIRECTORY)
 if(NOT EXISTS ${qt_prefix}/source.txt OR NOT EXISTS ${qt_prefix}/licenses)
     message(FATAL_ERROR "${qt_prefix} has no source.txt or licenses/: build Qt with tools/winqt.sh.")
 endif()
+# The Qt the preset names (KESTRITH_WIN_QT) is the one found.
+if(KESTRITH_WIN_QT)
+    file(REAL_PATH "${KESTRITH_WIN_QT}" named)
+    file(REAL_PATH "${qt_prefix}" found)
+    if(NOT named STREQUAL found)
+        message(FATAL_ERROR "KESTRITH_WIN_QT names ${KESTRITH_WIN_QT}, but the Qt found is in ${qt_prefix}: "
+            "delete build-windows/CMakeCache.txt and run tools/windows.sh again.")
+    endif()
+endif()
 
 # The folder: everything at its top, as Windows programs are laid out.
 install(TARGETS kestrith kestrith_console RUNTIME DESTINATION .)

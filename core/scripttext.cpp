@@ -30,10 +30,17 @@ QString saved(const QString &raw)
 
 QByteArray savedBytes(const QString &raw)
 {
-#ifdef Q_OS_UNIX
-    // As saved() and then the encoding (the system's encoding is UTF-8),
-    // without a copy of megabytes of text: the breaks are U+2028 and U+2029,
-    // whose three bytes each become the two of CR LF, in place.
+    // The system's encoding: UTF-8 on Linux, a code page on Windows unless
+    // the user chose UTF-8 there.
+    static const bool systemIsUtf8 = [] {
+        const QByteArray probe = QStringEncoder(QStringEncoder::System)(u"\u00e9\u20ac");
+        return probe == "\xc3\xa9\xe2\x82\xac";
+    }();
+    if (!systemIsUtf8)
+        return saved(raw).toLocal8Bit();
+    // As saved() and then the encoding, without a copy of megabytes of text:
+    // the breaks are U+2028 and U+2029, whose three bytes each become the
+    // two of CR LF, in place.
     // Half a surrogate pair is U+FFFD, as toLocal8Bit() writes it; toUtf8()
     // is much faster but writes '?'.
     static_assert(QChar::LineSeparator == 0x2028 && QChar::ParagraphSeparator == 0x2029);
@@ -56,9 +63,6 @@ QByteArray savedBytes(const QString &raw)
     to = std::copy(from, end, to);
     bytes.truncate(to - begin);
     return bytes;
-#else
-    return saved(raw).toLocal8Bit();
-#endif
 }
 
 } // namespace ScriptText

@@ -1,5 +1,9 @@
 #include "console.h"
 
+#include "cli/commandline.h"
+
+#include <QList>
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -24,4 +28,9 @@ bool Console::prepareStandardStreams()
             outputOpen = false;
     }
     return outputOpen;
+}
+
+std::optional<QString> Console::refusedArgument(int argc, char *argv[])
+{
+    return undecodableArgument(QList<QByteArray>(argv, argv + argc));
 }

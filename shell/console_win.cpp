@@ -24,3 +24,8 @@ bool Console::prepareStandardStreams()
     _setmode(_fileno(stdin), _O_BINARY);
     return true;
 }
+
+std::optional<QString> Console::refusedArgument(int, char *[])
+{
+    return std::nullopt;
+}

@@ -41,11 +41,8 @@ int finish(const CommandOutcome &outcome)
 int main(int argc, char *argv[])
 {
     standardOutputClosed = !Console::prepareStandardStreams();
-#ifndef Q_OS_WIN
-    // (Windows gives Qt the arguments as UTF-16, never from these bytes.)
-    if (const auto refused = undecodableArgument(QList<QByteArray>(argv, argv + argc)))
+    if (const auto refused = Console::refusedArgument(argc, argv))
         return finish({exitBadUsage, {}, *refused});
-#endif
     CommandLine commandLine;
     {
         // Only Qt's core until the options are read, so that they and the
@@ -80,6 +77,6 @@ int main(int argc, char *argv[])
 
     const auto app = openDisplay(argc, argv);
     Shell shell;
-    startKestrith(shell, commandLine.server, commandLine.scripts, commandLine.client);
+    startKestrith(shell, commandLine.server, commandLine.scripts, commandLine.client, commandLine.file);
     return QApplication::exec();
 }

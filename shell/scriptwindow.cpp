@@ -16,6 +16,7 @@
 #include "scriptcompletion.h"
 #include "scriptnavigation.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -337,7 +338,9 @@ bool ScriptWindow::openFile(const QString &fileName)
 {
     const OpenedScript opened = ::openScript(fileName);
     if (!opened.text) {
-        PathBox box(this);
+        // Over this window when it is shown; else (a file named at start-up)
+        // where the user looks, not where the hidden window would be.
+        PathBox box(isVisible() ? this : QApplication::activeWindow());
         box.setIcon(QMessageBox::Warning);
         box.setWindowTitle(tr("Open failed"));
         const QString quoted = u'"' + QDir::toNativeSeparators(fileName) + u'"';
@@ -503,7 +506,7 @@ void ScriptWindow::cmdClose_Click()
 bool ScriptWindow::hasUnsavedEdits()
 {
     const QString text = scriptText();
-    if (text.isEmpty() || scriptBytes() == m_savedText)
+    if (text.isEmpty() || scriptBytes() == m_savedText || scriptBytes() == m_discardedText)
         return false;
     for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
                           Window::frmMetal})
@@ -534,6 +537,7 @@ bool ScriptWindow::mayLeaveText()
         // The program may end right after: no hook is offered.
         return saveAndReport(false);
     case QMessageBox::Discard:
+        m_discardedText = scriptBytes();
         return true;
     default:
         return false;

@@ -134,6 +134,9 @@ private:
     // The last save: where, and the text as written.
     QString m_savedPath;
     QByteArray m_savedText;
+    // A text whose changes the user chose to discard, kept in the window
+    // but not asked about again.
+    QByteArray m_discardedText;
     bool m_hooking = false;
     ScriptHighlighter *m_highlighter;
     FindingMarks *m_marks;

@@ -6,6 +6,7 @@
 #include "generators/editors.h"
 #include "huesource.h"
 #include "icon.h"
+#include "scriptwindow.h"
 #include "shell.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ void sayMissingFonts()
 } // namespace
 
 void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QString> scripts,
-                   std::optional<QString> client)
+                   std::optional<QString> client, std::optional<QString> file)
 {
     QApplication::setApplicationName(AppInfo::name());
     QApplication::setApplicationVersion(AppInfo::version());
@@ -64,4 +65,6 @@ void startKestrith(Shell &shell, std::optional<Server> server, std::optional<QSt
     if (client)
         shell.hues().setClientFolderForRun(*client);
     shell.showWindow(Window::frmChoice);
+    if (file && shell.scriptWindow()->openFile(*file))
+        shell.showWindowBeside(Window::frmCode, Window::frmChoice);
 }

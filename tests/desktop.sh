@@ -14,7 +14,8 @@ set -euo pipefail
 cmake=$1 cpack=$2 build=$(realpath "$3") source=$(realpath "$4") icontool=$(realpath "$5")
 id=$6 version=$7 system=$8 hardened=$9
 
-for tool in desktop-file-validate appstreamcli dpkg-deb dpkg-shlibdeps file rsvg-convert nm objdump; do
+for tool in desktop-file-validate update-desktop-database update-mime-database appstreamcli dpkg-deb dpkg-shlibdeps \
+    file rsvg-convert nm objdump; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 
@@ -47,6 +48,7 @@ expected=(
     share/icons/hicolor/scalable/apps/$id.svg
     share/man/man1/kestrith.1.gz
     share/metainfo/$id.metainfo.xml
+    share/mime/packages/kestrith.xml
 )
 for s in "${sizes[@]}"; do expected+=("share/icons/hicolor/${s}x$s/apps/$id.png"); done
 printf '%s\n' "${expected[@]}" | sort >expected.txt
@@ -94,10 +96,39 @@ check "desktop-file-validate: no error, warning or hint" silent desktop-file-val
 key() { sed -n "s/^$1=//p" "$desktop"; }
 entry() {
     [ "$(key Icon)" = "$id" ] || { echo "Icon=$(key Icon)"; return 1; }
-    [ -x "$prefix/bin/$(key Exec)" ] || { echo "Exec=$(key Exec) is not an installed program"; return 1; }
+    # The file a file manager opens with it is the program's one argument.
+    [ "$(key Exec)" = "kestrith %f" ] || { echo "Exec=$(key Exec)"; return 1; }
+    [ -x "$prefix/bin/kestrith" ] || { echo "kestrith is not an installed program"; return 1; }
     [ "$(key Terminal)" = false ] && [ -n "$(key Comment)" ] && [ -n "$(key Keywords)" ]
 }
-check "the entry runs the installed program and shows the installed icon" entry
+check "the entry runs the installed program with the file and shows the installed icon" entry
+# The .scp type as the system's own tools build their databases from the
+# installed files, beside the shared database's types (for text/plain), and
+# as GIO then answers a file manager: a script's type, and Kestrith the
+# program for it.
+mimetype() {
+    local data=$work/xdg out
+    rm -rf "$data" && mkdir -p "$data/mime/packages" "$data/applications" "$work/xdg-home"
+    cp "$prefix/share/mime/packages/kestrith.xml" "$data/mime/packages/"
+    [ -f /usr/share/mime/packages/freedesktop.org.xml ] && cp /usr/share/mime/packages/freedesktop.org.xml "$data/mime/packages/"
+    cp "$desktop" "$data/applications/"
+    gio_env() { env XDG_DATA_HOME="$work/xdg-home" XDG_DATA_DIRS="$data" PATH="$prefix/bin:$PATH" "$@"; }
+    silent gio_env update-mime-database "$data/mime" || return 1
+    silent update-desktop-database "$data/applications" || return 1
+    grep -qx '50:text/x-sphere-script:\*\.scp' "$data/mime/globs2" || { grep -i scp "$data/mime/globs2"; return 1; }
+    [ "$(grep -c ':\*\.scp$' "$data/mime/globs2")" = 1 ] || { echo "another type claims *.scp"; return 1; }
+    grep -qx 'text/x-sphere-script text/plain' "$data/mime/subclasses" || { echo "not a kind of text/plain"; return 1; }
+    grep -qx "text/x-sphere-script=$id.desktop;" "$data/applications/mimeinfo.cache" \
+        || { echo "the entry is not listed for the type:"; cat "$data/applications/mimeinfo.cache"; return 1; }
+    command -v gio >/dev/null || return 0
+    printf '[ITEMDEF i_fire]\r\nNAME=fire\r\n' >"$work/fire.scp"
+    out=$(gio_env gio info -a standard::content-type "$work/fire.scp")
+    [[ $out == *"standard::content-type: text/x-sphere-script"* ]] || { printf '%s\n' "$out"; return 1; }
+    out=$(gio_env gio mime text/x-sphere-script)
+    [[ $out == *"Registered applications:"*"$id.desktop"* ]] || { printf '%s\n' "$out"; return 1; }
+}
+command -v gio >/dev/null || echo "SKIP: GIO's answer for a .scp file needs gio"
+check "*.scp is text/x-sphere-script, a kind of text/plain, and the entry opens it (update-mime-database, gio)" mimetype
 # The component id has a capital letter, as desktop ids conventionally do;
 # AppStream's pedantic list notes that and nothing else may appear.
 appstream() {

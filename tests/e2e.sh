@@ -165,3 +165,18 @@ cmp "$work/pasted.scp" "$work/pasted-expected.scp" || fail "the pasted name brok
 echo "ok: a pasted name with line breaks stays on its lines"
 click "$editor" frmOres cmdExit
 ends_with_status_0 '"X" after the paste'
+
+# A file named on the command line, as "Open with" starts the program: the
+# main menu, and the file in the script window over it. Save writes it back
+# byte for byte with no question, and "&Quit" asks nothing of it.
+cp "$data/bows_bow_yes.scp" "$work/opened.scp"
+start opened.scp
+code=$(window "Kestrith 1.0 Code Window") || fail "kestrith opened.scp showed no script window"
+click "$code" frmCode cmdSave
+box=$(window "Great!") || fail "no success box after saving the opened file"
+sleep 0.2
+xdotool windowfocus --sync "$box" key Return
+sleep 0.3
+expect_file opened.scp bows_bow_yes.scp
+left=$code
+quit " with a file opened from the command line"

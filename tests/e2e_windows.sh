@@ -3,7 +3,8 @@
 # would run it. The console program's commands (run directly and through
 # cmd.exe, with its redirection and exit status) print byte for byte what the
 # Linux build prints; the window program on Xvfb opens the main menu, and
-# Ores -> Generate Script -> Save writes the bytes the Linux build saves.
+# Ores -> Generate Script -> Save writes the bytes the Linux build saves. A
+# shard on a share (\\host\share) is hooked and checked as on Linux.
 #   e2e_windows.sh ZIP LINUX_BUILD DATA_DIR STOCK_SHARD
 set -euo pipefail
 zip=$1 linux=$2 data=$(realpath "$3") stock=$4
@@ -68,7 +69,33 @@ compare "an unknown command" frobnicate
 if [ -n "$stocked" ]; then
     compare "generate metal --like Golden --scripts <copy of the stock pack>" \
         generate metal --like Golden --scripts @SHARD@
-    compare "check on the stock pack" check --scripts @SHARD@
+    compare "check with --scripts but no file to check" check --scripts @SHARD@
+    # A shard on a share, as \\host\share\...: Wine maps such a path to the
+    # prefix's dosdevices/unc/HOST/SHARE. The metal is written, hooked and
+    # checked there as on Linux, and the two shards end the same.
+    mkdir -p "$WINEPREFIX/dosdevices/unc/localhost" "$work/unc"
+    ln -s "$work/unc" "$WINEPREFIX/dosdevices/unc/localhost/share"
+    cp -r "$stock" "$work/unc/scripts" && cp -r "$stock" "$work/linux-shard"
+    chmod -R u+w "$work/unc/scripts" "$work/linux-shard"
+    unc='\\localhost\share\scripts'
+    "$linux/kestrith" generate metal --name Starfire --like Golden --scripts "$work/linux-shard" \
+        -o "$work/linux-shard/custom/starfire.scp" --hook >/dev/null 2>&1 || fail "the Linux build could not hook Starfire"
+    (cd "$program" && "$wine" kestrith.com generate metal --name Starfire --like Golden --scripts "$unc" \
+        -o "$unc\\custom\\starfire.scp" --hook >"$work/windows.out" 2>"$work/windows.err") \
+        || fail "hooking into $unc failed: $(head -c 500 "$work/windows.err")"
+    grep -qF "written: custom\\starfire.scp" "$work/windows.err" || fail "the hook on $unc did not say what it wrote: $(head -c 500 "$work/windows.err")"
+    diff -r "$work/linux-shard" "$work/unc/scripts" >"$work/unc.diff" \
+        || fail "the shard hooked on $unc differs from the one hooked on Linux: $(head -n 20 "$work/unc.diff")"
+    echo "ok: generate --hook on a shard at $unc writes what Linux writes"
+    status=0 linux_status=0
+    (cd "$program" && "$wine" kestrith.com check --scripts "$unc" "$unc\\custom\\starfire.scp" >"$work/windows.out") || status=$?
+    "$linux/kestrith" check --scripts "$work/linux-shard" "$work/linux-shard/custom/starfire.scp" >"$work/linux.out" \
+        || linux_status=$?
+    [ "$status" = "$linux_status" ] || fail "check on $unc: status $status on Windows, $linux_status on Linux"
+    [ "$(sed 's/^[^:]*://' "$work/linux.out")" = "$(tr -d '\r' <"$work/windows.out" | sed 's/^[^:]*://')" ] \
+        || fail "check on $unc found other things than on Linux: $(head -c 500 "$work/windows.out")"
+    grep -qF "$unc\\custom\\starfire.scp:" "$work/windows.out" || fail "check on $unc does not name the file by its share path"
+    echo "ok: check on $unc finds what it finds on Linux, named by the share path"
 else
     echo "SKIP: the stock script pack is not at $stock (the shared folder beside the repository)"
 fi
@@ -108,3 +135,22 @@ wait "$app" || status=$?
 app=
 [ "$status" = 0 ] || fail "kestrith.exe ended with status $status after Quit"
 echo "ok: Quit ended kestrith.exe with status 0"
+
+# kestrith.exe FILE, as "Open with" starts it: the file in the script window
+# beside the main menu, saved back byte for byte with no question, and Quit
+# asks nothing of it.
+cp "$data/bows_bow_yes.scp" "$work/opened.scp"
+(cd "$work" && exec "$wine" "$program/kestrith.exe" "Z:${work//\//\\}\\opened.scp" >"$work/kestrith.log" 2>&1) &
+app=$!
+code=$(window "Kestrith 1.0 Code Window") || fail "kestrith.exe FILE showed no script window ($(head -c 500 "$work/kestrith.log"))"
+click "$code" frmCode cmdSave
+box=$(window "Great!") || fail "no success box after saving the opened file"
+xdotool windowfocus --sync "$box" key Return
+cmp "$work/opened.scp" "$data/bows_bow_yes.scp" || fail "the opened file changed when saved unchanged"
+menu=$(window "Kestrith 1.0") || fail "kestrith.exe FILE showed no main menu"
+click "$menu" frmChoice cmdQuit
+status=0
+wait "$app" || status=$?
+app=
+[ "$status" = 0 ] || fail "kestrith.exe FILE ended with status $status after Quit"
+echo "ok: kestrith.exe FILE opened the file, saved it back byte for byte, and Quit asked nothing"

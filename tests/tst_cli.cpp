@@ -191,6 +191,8 @@ private slots:
     void initTestCase();
     void options_data();
     void options();
+    void aFileToOpen_data();
+    void aFileToOpen();
     void generateWritesWhatTheBuildersWrite_data();
     void generateWritesWhatTheBuildersWrite();
     void badInputIsRefused_data();
@@ -318,6 +320,65 @@ void TestCli::options()
         QVERIFY(c.error.startsWith(u"kestrith: ") || c.error.startsWith(u"kestrith check: "));
         verifyOneVisibleLine(c.error);
     }
+}
+
+void TestCli::aFileToOpen_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("file");  // relative to the current folder; empty for none
+    QTest::addColumn<QString>("says");  // what the refusal or the help says
+    QTest::newRow("a script") << QStringList{"fire.scp"} << "fire.scp" << "";
+    QTest::newRow("after the run's options") << QStringList{"--server", "source-x", "--scripts", "scripts", "fire.scp"}
+                                             << "fire.scp" << "";
+    QTest::newRow("in a folder") << QStringList{"sub/deep.scp"} << "sub/deep.scp" << "";
+    QTest::newRow("absolute") << QStringList{"<here>/sub/deep.scp"} << "sub/deep.scp" << "";
+    QTest::newRow("no extension") << QStringList{"notes"} << "notes" << "";
+    QTest::newRow("after --") << QStringList{"--", "-x.scp"} << "-x.scp" << "";
+    QTest::newRow("a command before a file of its name") << QStringList{"check"} << ""
+                                                         << "kestrith check: name the script files to check.";
+    QTest::newRow("./ makes it the file") << QStringList{"./check"} << "check" << "";
+    QTest::newRow("no such file") << QStringList{"gone.scp"} << ""
+                                  << "kestrith: There is no file \"gone.scp\"; nothing was opened.\n";
+    QTest::newRow("no such file in a folder")
+        << QStringList{"sub/gone"} << ""
+        << u"kestrith: There is no file \"%1\"; nothing was opened.\n"_qs.arg(QDir::toNativeSeparators(u"sub/gone"_qs));
+    QTest::newRow("a folder") << QStringList{"scripts"} << "" << "kestrith: \"scripts\" is a folder: name a script file";
+    QTest::newRow("two files") << QStringList{"fire.scp", "notes"} << ""
+                               << "kestrith: Name one file to open; \"notes\" is one too many";
+    QTest::newRow("a word is no file") << QStringList{"fire"} << "" << "kestrith: Unknown command \"fire\"";
+    QTest::newRow("--help names it") << QStringList{"--help"} << "" << "[command | file]";
+}
+
+// A name that is no command opens its file in the script window, as "Open
+// with" starts the program; one that only looks like a file is refused.
+void TestCli::aFileToOpen()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(u"sub"_qs) && QDir(dir.path()).mkpath(u"scripts"_qs));
+    for (const char *name : {"fire.scp", "notes", "check", "-x.scp", "sub/deep.scp"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString here = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    args.replaceInStrings(u"<here>"_qs, dir.path());
+    const CommandLine c = parsed(args);
+    QVERIFY(QDir::setCurrent(here));
+
+    if (!file.isEmpty()) {
+        QCOMPARE(int(c.action), int(CommandLine::Action::RunWindows));
+        QCOMPARE(c.file, std::optional<QString>(QFileInfo(dir.filePath(file)).absoluteFilePath()));
+        return;
+    }
+    QVERIFY(!c.file);
+    const QString text = c.action == CommandLine::Action::Refuse ? c.error : c.output;
+    QVERIFY2(text.contains(says), qPrintable(text));
+    if (c.action == CommandLine::Action::Refuse)
+        verifyOneVisibleLine(c.error);
 }
 
 void TestCli::generateWritesWhatTheBuildersWrite_data()

@@ -2,6 +2,7 @@
 // script window, driven with real clicks on the offscreen platform.
 
 #include "shell/placement.h"
+#include "shell/startup.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -83,6 +84,8 @@ private slots:
     void eachPressReplacesTheText();
     void listFocusAloneSelectsNothing();
     void selectionAndOptionSurviveOtherEditors();
+    void startedWithAFile_data();
+    void startedWithAFile();
 };
 
 void TestNavigation::freshStartShowsOnlyTheMenu()
@@ -270,6 +273,14 @@ void TestNavigation::unsavedEditsAreAskedAbout()
     const bool goesOn = answer != QMessageBox::Cancel;
     QCOMPARE(t.ends, ending && goesOn ? 1 : 0);
     QCOMPARE(t.isShown(Window::frmCode), !goesOn);
+    if (!ending && answer == QMessageBox::Discard) {
+        // Discarded once is not asked about again on the way out; a change made since is.
+        t.shell.showWindow(Window::frmCode);
+        QTest::keyClicks(t.scriptBox(), u"!"_qs);
+        QCOMPARE(answeringModals([&] { leave(t, way); }, {pressButton(question, QMessageBox::Discard)}), 1);
+        QCOMPARE(answeringModals([&] { leave(t, WayOut::EditorExit); }, {}), 0);
+        QCOMPARE(t.ends, 1);
+    }
 }
 
 // Nothing is asked of a text a file holds or an editor can write again.
@@ -487,6 +498,60 @@ void TestNavigation::selectionAndOptionSurviveOtherEditors()
     t.click(Window::frmBow, "cmdFinish");
     t.click(Window::frmChoice, "cmdArmor");
     QCOMPARE(t.control<QListWidget>(Window::frmArmors, "List1")->selectedItems().first()->text(), u"Full Armor"_qs);
+}
+
+
+void TestNavigation::startedWithAFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("a script") << QByteArray("[ITEMDEF i_fire]\r\nNAME=fire\r\n") << true;
+    QTest::newRow("a file a save would not give back") << QByteArray("NAME=fire\0\r\n", 13) << false;
+}
+
+// "kestrith FILE", as a file manager's "Open with" starts it: the main menu,
+// and the file in the script window, the active one; nothing asked when the program
+// ends with the file unchanged. A file Open refuses is said in a box and
+// leaves the main menu alone.
+void TestNavigation::startedWithAFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    const PrivateSettings settings; // start-up reads the remembered choices
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(u"fire.scp"_qs);
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+
+    TestShell t;
+    SeenBox box;
+    QRect boxAt;
+    const auto where = [&boxAt] { boxAt = QApplication::activeModalWidget()->frameGeometry(); };
+    QCOMPARE(answeringModals([&] { startKestrith(t.shell, {}, {}, {}, file); }, {pressOnBox(box, u"OK"_qs, where)}),
+             opens ? 0 : 1);
+    QVERIFY(t.isShown(Window::frmChoice));
+    QCOMPARE(t.isShown(Window::frmCode), opens);
+    if (!opens) {
+        QCOMPARE(box.title, u"Open failed"_qs);
+        QVERIFY2(box.text.contains(QDir::toNativeSeparators(file)), qPrintable(box.text));
+        // Over the main menu, not where the script window would have opened.
+        QVERIFY(t.shell.window(Window::frmChoice)->frameGeometry().contains(boxAt.center()));
+        QCOMPARE(t.script(), QString());
+    } else {
+        FormWindow *window = t.shell.window(Window::frmCode);
+        QTRY_VERIFY(window->isActiveWindow());
+        QCOMPARE(t.shell.scriptWindow()->scriptBytes(), bytes);
+        QCOMPARE(t.control<QLineEdit>(Window::frmCode, "txtName")->text(), QDir::toNativeSeparators(file));
+        QCOMPARE(answeringModals([&] { t.click(Window::frmCode, "cmdClose"); }, {}), 0);
+        QVERIFY(!t.isShown(Window::frmCode));
+    }
+    QCOMPARE(answeringModals([&] { t.click(Window::frmChoice, "cmdQuit"); }, {}), 0);
+    QCOMPARE(t.ends, 1);
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), bytes);
 }
 
 QTEST_MAIN(TestNavigation)

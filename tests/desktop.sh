@@ -296,6 +296,11 @@ system_test() {
     check "kestrith on PATH is /usr/bin/kestrith" test "$(command -v kestrith)" = /usr/bin/kestrith
     status=$(run out err kestrith --version)
     check "kestrith --version from PATH, no display" test "$status:$(cat out)" = "0:kestrith $version"
+    # dpkg's trigger for share/mime/packages rebuilt the system's database.
+    system_mime() { grep -qx '[0-9]*:text/x-sphere-script:\*\.scp' /usr/share/mime/globs2; }
+    if command -v update-mime-database >/dev/null; then
+        check "the system's MIME database knows *.scp once installed" system_mime
+    fi
     if command -v gio >/dev/null && command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v xdpyinfo >/dev/null; then
         . "$source/tools/xdrive.sh"
         start_xvfb || fail "Xvfb did not start"
@@ -337,6 +342,9 @@ system_test() {
         return $left
     }
     check "after apt-get purge none of its files is left" leftovers
+    if command -v update-mime-database >/dev/null; then
+        check "after apt-get purge the system's MIME database no longer knows *.scp" sh -c "! grep -q ':text/x-sphere-script:' /usr/share/mime/globs2"
+    fi
 }
 if [ "$system" != yes ]; then
     echo "SKIP: this build is not one to install on the system"

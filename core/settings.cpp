@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -20,12 +21,26 @@ struct Texts
     Q_DECLARE_TR_FUNCTIONS(Settings)
 };
 
-// The platform's own store (a file on Linux, the registry under the user's
-// key on Windows), unless a test asked for a file of its own.
-struct Store : QSettings
+// A kestrith.ini beside the program makes it portable: its settings are
+// kept in that file, wherever the folder is carried, and the user's store is
+// left alone. Empty when there is none (or no program yet to be beside).
+QString portableFile()
 {
-    Store() : QSettings(QSettings::defaultFormat(), QSettings::UserScope, AppInfo::name(), AppInfo::name()) {}
-};
+    if (!QCoreApplication::instance())
+        return {};
+    const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/kestrith.ini");
+    return QFileInfo::exists(file) ? file : QString();
+}
+
+// That file, or else the platform's own store (a file on Linux, the registry
+// under the user's key on Windows) unless a test asked for a file of its own.
+std::unique_ptr<QSettings> openStore()
+{
+    if (const QString portable = portableFile(); !portable.isEmpty())
+        return std::make_unique<QSettings>(portable, QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::defaultFormat(), QSettings::UserScope, AppInfo::name(),
+                                       AppInfo::name());
+}
 
 const QString serverKey = QStringLiteral("server");
 const QString scriptsKey = QStringLiteral("scripts");
@@ -46,6 +61,8 @@ void say(const QString &line)
 // names the organisation's file, which lies beside the application's folder.
 QString storeFile()
 {
+    if (const QString portable = portableFile(); !portable.isEmpty())
+        return portable;
     const QSettings organisation(QSettings::defaultFormat(), QSettings::UserScope, AppInfo::name(), QString());
     const QFileInfo file(organisation.fileName());
     return file.dir().filePath(AppInfo::name() + u'/' + file.fileName()); // the two names are the same
@@ -76,33 +93,33 @@ Server rememberedServer()
 {
     if (!storeReadable())
         return defaultServer;
-    const Store store;
-    if (!store.contains(serverKey))
+    const auto store = openStore();
+    if (!store->contains(serverKey))
         return defaultServer;
     // "a,b" reads as a list; it is shown as it was written.
-    const QVariant value = store.value(serverKey);
+    const QVariant value = store->value(serverKey);
     const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
     if (const auto server = serverFromOption(text))
         return *server;
     // Edited by hand, or written by a later version: the default, said.
     say(Texts::tr("%1: server=%2 is neither 55i nor source-x; writing for %3.")
-            .arg(QDir::toNativeSeparators(store.fileName()), text, nameOf(defaultServer).option.toString()));
+            .arg(QDir::toNativeSeparators(store->fileName()), text, nameOf(defaultServer).option.toString()));
     return defaultServer;
 }
 
 bool serverRemembered()
 {
-    return storeReadable() && Store().contains(serverKey);
+    return storeReadable() && openStore()->contains(serverKey);
 }
 
 bool rememberServer(Server server)
 {
     if (!settingsNotKept().isEmpty())
         return false;
-    Store store;
-    store.setValue(serverKey, nameOf(server).option.toString());
-    store.sync();
-    return store.status() == QSettings::NoError;
+    const auto store = openStore();
+    store->setValue(serverKey, nameOf(server).option.toString());
+    store->sync();
+    return store->status() == QSettings::NoError;
 }
 
 QString settingsNotKept()
@@ -118,7 +135,7 @@ QString settingsNotKept()
         return Texts::tr("%1 is read-only").arg(shown);
     if (storeTooBig())
         return Texts::tr("%1 is over 1 MB").arg(shown);
-    if (!Store().isWritable())
+    if (!openStore()->isWritable())
         return Texts::tr("%1 cannot be written").arg(shown);
     return {};
 }
@@ -130,7 +147,7 @@ QString rememberedFolder(const QString &key)
     if (!storeReadable())
         return {};
     // A path with a comma, written by hand without quotes, reads as a list.
-    const QVariant value = Store().value(key);
+    const QVariant value = openStore()->value(key);
     return value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
 }
 
@@ -138,13 +155,13 @@ bool rememberFolder(const QString &key, const QString &folder)
 {
     if (!settingsNotKept().isEmpty())
         return false;
-    Store store;
+    const auto store = openStore();
     if (folder.isEmpty())
-        store.remove(key);
+        store->remove(key);
     else
-        store.setValue(key, folder);
-    store.sync();
-    return store.status() == QSettings::NoError;
+        store->setValue(key, folder);
+    store->sync();
+    return store->status() == QSettings::NoError;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // What Kestrith remembers between runs, in the platform's usual settings
-// store (a .conf file under ~/.config on Linux, the registry on Windows).
+// store (a .conf file under ~/.config on Linux, the registry on Windows), or
+// in kestrith.ini beside the program when that file exists (a portable copy).
 // A value it does not know, or a file over 1 MB, is said in one line on
 // standard error and read as the default.
 

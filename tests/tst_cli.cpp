@@ -85,6 +85,17 @@ void verifyOneVisibleLine(const QString &text)
         QVERIFY2(!FieldText::isUnwanted(c), qPrintable(FieldText::shown(text)));
 }
 
+#ifdef Q_OS_WIN
+const char *const noSymbolicLinks = "the links are symbolic links, which Windows makes only with a privilege "
+                                    "(QFile::link makes a shortcut there, which the file system does not follow)";
+#endif
+
+// A path as the program's messages show it: with the system's separators.
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
 CommandLine parsed(const QStringList &args)
 {
     return parseCommandLine(QStringList{u"kestrith"_qs} + args);
@@ -95,6 +106,43 @@ struct Run
     int status = -1;
     QByteArray out, err;
 };
+
+// The file where the real program run() starts keeps its settings, in a
+// folder of the test's: on Linux the user's store under XDG_CONFIG_HOME; on
+// Windows, whose store is the registry (the Wine prefix's, which every test
+// shares), the kestrith.ini of a portable copy of the program in the folder.
+QString settingsFileIn(const QString &configDir)
+{
+#ifdef Q_OS_WIN
+    return configDir + u"/kestrith.ini"_qs;
+#else
+    return configDir + u"/Kestrith/Kestrith.conf"_qs;
+#endif
+}
+
+// A copy of the program in folder with a kestrith.ini beside it, its DLLs
+// found on the path as the original's are.
+QString portableCopy(const QString &folder)
+{
+    const QString copy = folder + u'/' + QFileInfo(QStringLiteral(KESTRITH_PROGRAM)).fileName();
+    if (!QFileInfo::exists(copy) && !QFile::copy(QStringLiteral(KESTRITH_PROGRAM), copy))
+        qFatal("could not copy the program into %s", qPrintable(folder));
+    QFile ini(folder + u"/kestrith.ini"_qs);
+    if (!ini.exists() && !ini.open(QIODevice::WriteOnly))
+        qFatal("could not make %s", qPrintable(ini.fileName()));
+    return copy;
+}
+
+// The program run() starts with its settings in configDir.
+QString programFor(const QString &configDir)
+{
+#ifdef Q_OS_WIN
+    return portableCopy(configDir);
+#else
+    Q_UNUSED(configDir);
+    return QStringLiteral(KESTRITH_PROGRAM);
+#endif
+}
 
 // The real program (or a shell that starts it), with no display and a
 // settings folder of its own; inChild runs in the child before it starts.
@@ -117,13 +165,19 @@ Run runProgram(const QString &program, const QStringList &args, const QString &w
     p.start(program, args);
     if (!p.waitForFinished(30000))
         qFatal("kestrith did not finish");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    Run r{p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+          p.readAllStandardError()};
+#ifdef Q_OS_WIN
+    // Standard error is in text mode there, as a console program's messages
+    // are: its lines end in CR LF. (Standard output carries bytes.)
+    r.err.replace("\r\n", "\n");
+#endif
+    return r;
 }
 
 Run run(const QStringList &args, const QString &workDir, const QString &configDir)
 {
-    return runProgram(QStringLiteral(KESTRITH_PROGRAM), args, workDir, configDir);
+    return runProgram(programFor(configDir), args, workDir, configDir);
 }
 
 } // namespace
@@ -158,9 +212,11 @@ private slots:
     void aMetalsNameAsTheServerReadsIt_data();
     void aMetalsNameAsTheServerReadsIt();
     void realProcess();
+    void theWindowsWithoutADisplay();
     void realProcessWithoutItsStreamsOrText();
     void settingsFile_data();
     void settingsFile();
+    void aPortableCopyKeepsItsSettingsBesideIt();
     void noFontIsSaid();
     void findingLines_data();
     void findingLines();
@@ -180,13 +236,14 @@ private slots:
     void checkSaysAFileItCannotRead();
 
 private:
-    QTemporaryDir m_config; // the in-process runs' settings: none remembered
+    PrivateSettings m_settings; // the in-process runs' settings: none remembered
 };
 
 void TestCli::initTestCase()
 {
     // In-process runs read the settings too: never the user's own.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    QVERIFY(m_settings.isValid());
+    qputenv("XDG_CONFIG_HOME", m_settings.path().toLocal8Bit()); // and the programs started without run()
 }
 
 void TestCli::options_data()
@@ -634,11 +691,7 @@ void TestCli::realProcess()
     QVERIFY(r.out.endsWith("HITPOINTS={100 120}"));
 
     // Without --server, the remembered choice holds.
-    QDir(config.path()).mkpath(u"Kestrith"_qs);
-    QFile conf(config.filePath(u"Kestrith/Kestrith.conf"_qs));
-    QVERIFY(conf.open(QIODevice::WriteOnly));
-    conf.write("[General]\nserver=source-x\n");
-    conf.close();
+    writeFile(settingsFileIn(config.path()), "[General]\nserver=source-x\n");
     r = run({"generate", "ores"}, work.path(), config.path());
     QCOMPARE(r.out, built(oresEditor(), {}, Server::SourceX).toUtf8());
 
@@ -681,10 +734,17 @@ void TestCli::realProcess()
         QVERIFY(full.readAllStandardError().contains("could not write to standard output: No space left on device"));
     }
 #endif
+}
 
-    // No display is needed for any of it, and none is asked for: the
-    // windows without one end with one line and status 1.
-    r = run({}, work.path(), config.path());
+void TestCli::theWindowsWithoutADisplay()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows always has a desktop to open the windows on");
+#endif
+    // The commands need no display and ask for none; the windows without
+    // one end with one line and status 1.
+    QTemporaryDir work, config;
+    const Run r = run({}, work.path(), config.path());
     QCOMPARE(r.status, 1);
     QCOMPARE(r.err.count('\n'), 1);
     QVERIFY(r.err.startsWith("kestrith: no display"));
@@ -735,14 +795,14 @@ void TestCli::settingsFile_data()
     QTest::newRow("55I") << QByteArray("[General]\nserver=55I\n") << Server::Sphere55i << QString();
     QTest::newRow("no server yet") << QByteArray("[General]\n") << Server::Sphere55i << QString();
     QTest::newRow("unknown") << QByteArray("[General]\nserver=sphere-x\n") << Server::Sphere55i
-                             << u"Kestrith.conf: server=sphere-x is neither 55i nor source-x; writing for 55i.\n"_qs;
+                             << u": server=sphere-x is neither 55i nor source-x; writing for 55i.\n"_qs;
     QTest::newRow("a list") << QByteArray("[General]\nserver=55i,source-x\n") << Server::Sphere55i
                             << u"server=55i,source-x is neither"_qs;
     QTest::newRow("empty") << QByteArray("[General]\nserver=\n") << Server::Sphere55i << u"server= is neither"_qs;
     QTest::newRow("a control character") << QByteArray("[General]\nserver=\"x\\ty\"\n") << Server::Sphere55i
                                          << u"server=x\\ty is neither"_qs;
     QTest::newRow("over 1 MB") << QByteArray("[General]\nserver=source-x\n") + QByteArray(1 << 20, ';')
-                               << Server::Sphere55i << u"Kestrith.conf is over 1 MB, too big to be Kestrith's settings; "
+                               << Server::Sphere55i << u" is over 1 MB, too big to be Kestrith's settings; "
                                                        "it is ignored.\n"_qs;
 }
 
@@ -752,12 +812,8 @@ void TestCli::settingsFile()
     QFETCH(Server, server);
     QFETCH(QString, says);
     QTemporaryDir work, config;
-    QDir(config.path()).mkpath(u"Kestrith"_qs);
-    const QString confPath = config.filePath(u"Kestrith/Kestrith.conf"_qs);
-    QFile file(confPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(conf);
-    file.close();
+    const QString confPath = settingsFileIn(config.path());
+    writeFile(confPath, conf);
 
     const Run r = run({u"generate"_qs, u"ores"_qs}, work.path(), config.path());
     QCOMPARE(r.status, 0);
@@ -767,13 +823,47 @@ void TestCli::settingsFile()
         return;
     }
     const QString err = QString::fromUtf8(r.err);
-    QVERIFY2(err.startsWith(u"kestrith: "_qs + confPath), qPrintable(err)); // names the file
+    QVERIFY2(err.startsWith(u"kestrith: "_qs + QDir::toNativeSeparators(confPath)), qPrintable(err)); // names the file
     QVERIFY2(err.contains(says), qPrintable(err));
     verifyOneVisibleLine(err);
 }
 
+void TestCli::aPortableCopyKeepsItsSettingsBesideIt()
+{
+    QTemporaryDir work, config, folder;
+    const QString program = portableCopy(folder.path());
+    const QString ini = folder.filePath(u"kestrith.ini"_qs);
+    QCOMPARE(QFileInfo(ini).size(), 0); // an empty file makes the copy portable
+    const QStringList args{u"generate"_qs, u"ores"_qs};
+    writeFile(settingsFileIn(config.path()), "[General]\nserver=55i\n");
+
+    writeFile(ini, "[General]\nserver=source-x\n");
+    Run r = runProgram(program, args, work.path(), config.path());
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, built(oresEditor(), {}, Server::SourceX).toUtf8());
+
+    writeFile(ini, QByteArray("[General]\nserver=source-x\n") + QByteArray(1 << 20, ';'));
+    r = runProgram(program, args, work.path(), config.path());
+    QCOMPARE(r.out, built(oresEditor(), {}, Server::Sphere55i).toUtf8());
+    QCOMPARE(QString::fromUtf8(r.err), u"kestrith: "_qs + nativePath(ini)
+                                           + u" is over 1 MB, too big to be Kestrith's settings; it is ignored.\n"_qs);
+
+    // Without it the copy is an ordinary one again. (On Windows its store
+    // is the registry, which no test may reach.)
+    QVERIFY(QFile::remove(ini));
+#ifndef Q_OS_WIN
+    writeFile(settingsFileIn(config.path()), "[General]\nserver=source-x\n");
+    r = runProgram(program, args, work.path(), config.path());
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, built(oresEditor(), {}, Server::SourceX).toUtf8());
+#endif
+}
+
 void TestCli::noFontIsSaid()
 {
+#ifdef Q_OS_WIN
+    QSKIP("a system without a single font is fontconfig's: Windows has its Fonts folder, which Qt reads");
+#endif
     // fontconfig with no font file at all: every label would be empty boxes.
     QTemporaryDir dir;
     QFile conf(dir.filePath(u"fonts.conf"_qs));
@@ -1073,21 +1163,23 @@ void TestCli::generateChecksAgainstTheShard_data()
     QTest::addColumn<QStringList>("says");    // lines of standard error (%T: the target); none: it is empty
     const QStringList gold{"generate", "metal", "--name", "Gold", "--server", "source-x"};
     QTest::newRow("Gold clashes") << gold << "outside" << 2 << QStringList{"i_ore_gold", "i_ingot_gold", "mr_gold"}
-        << QStringList{"error: %T:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85",
-                       "error: %T:15:10: `i_ingot_gold` is already defined in items/i_provisions_ore.scp:289",
-                       "error: %T:30:17: `mr_gold` is already defined in core/regionresources.scp:180",
+        << QStringList{"error: %T:2:10: `i_ore_gold` is already defined in " + nativePath("items/i_provisions_ore.scp:85"),
+                       "error: %T:15:10: `i_ingot_gold` is already defined in " + nativePath("items/i_provisions_ore.scp:289"),
+                       "error: %T:30:17: `mr_gold` is already defined in " + nativePath("core/regionresources.scp:180"),
                        "nothing was written: the shard already defines these names"};
     QTest::newRow("Iron clashes") << QStringList{"generate", "metal", "--name", "Iron"} << "loaded" << 2
                                   << QStringList{"i_ore_iron", "i_ingot_iron", "mr_iron"}
-                                  << QStringList{"`i_ingot_iron` is already defined in items/i_provisions_ore.scp:221"};
+                                  << QStringList{"`i_ingot_iron` is already defined in "
+                                                 + nativePath("items/i_provisions_ore.scp:221")};
     QTest::newRow("Dull Copper clashes, its helmet too")
         << QStringList{"generate", "metal", "--name", "Dull Copper"} << "loaded" << 2
         << QStringList{"i_ore_dull_copper", "i_ingot_dull_copper", "mr_dull_copper", "i_dull_copper_helmet"}
         << QStringList{"`i_dull_copper_helmet` is already defined in "
-                       "items/material_nonbase/i_provisions_armor_color.scp:2106"};
+                       + nativePath("items/material_nonbase/i_provisions_armor_color.scp:2106")};
     QTest::newRow("Gold with --allow-redefine: written, the clashes said")
         << gold + QStringList{"--allow-redefine"} << "loaded" << 0 << QStringList{}
-        << QStringList{"warning: %T:2:10: `i_ore_gold` is already defined in items/i_provisions_ore.scp:85"};
+        << QStringList{"warning: %T:2:10: `i_ore_gold` is already defined in "
+                       + nativePath("items/i_provisions_ore.scp:85")};
     QTest::newRow("Fire: nothing to say in a loaded folder")
         << QStringList{"generate", "metal", "--name", "Fire", "--server", "source-x"} << "loaded" << 0 << QStringList{}
         << QStringList{};
@@ -1100,8 +1192,9 @@ void TestCli::generateChecksAgainstTheShard_data()
                                         "loads it."};
     QTest::newRow("custom/ is not loaded by the stock tables")
         << QStringList{"generate", "metal", "--name", "Fire"} << "custom" << 0 << QStringList{}
-        << QStringList{"warning: %T: The server does not load custom/fire.scp: in [RESOURCES] of spheretables.scp, "
-                       "remove the // from line 154 (//custom/), or hook the file: the hook does it."};
+        << QStringList{"warning: %T: The server does not load " + nativePath("custom/fire.scp")
+                       + ": in [RESOURCES] of spheretables.scp, remove the // from line 154 (//custom/), or hook the "
+                         "file: the hook does it."};
     QTest::newRow("an unknown ingot, to standard output")
         << QStringList{"generate", "armor", "Chest", "--name", "Fire", "--set", "txtRessources=10  i_ingot_fyre"}
         << "stdout" << 0 << QStringList{}
@@ -1146,7 +1239,7 @@ void TestCli::generateChecksAgainstTheShard()
     if (says.isEmpty())
         QCOMPARE(outcome.error, QString());
     for (QString said : says) {
-        said.replace(u"%T"_qs, file);
+        said.replace(u"%T"_qs, nativePath(file));
         QVERIFY2(std::any_of(err.begin(), err.end(), [&said](const QString &l) { return l.contains(said); }),
                  qPrintable(said + u"\nnot in:\n"_qs + outcome.error));
     }
@@ -1190,7 +1283,8 @@ void TestCli::badScriptsFolders()
         QFile::setPermissions(folder, {});
         if (QFileInfo(folder).isReadable()) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("Running as root: every folder can be read.");
+            QSKIP("Every folder can be read here: running as root, or on Windows, whose access lists QFile "
+                  "leaves alone.");
         }
         says = u"cannot be read (permission denied)"_qs;
     }
@@ -1209,7 +1303,7 @@ void TestCli::theRememberedFolderHolds()
         QSKIP("The stock script pack is not beside the repository.");
     QTemporaryDir work, config;
     const auto remember = [&config](const QString &folder) {
-        writeFile(config.filePath(u"Kestrith/Kestrith.conf"_qs), "[General]\nscripts=" + folder.toUtf8() + '\n');
+        writeFile(settingsFileIn(config.path()), "[General]\nscripts=" + folder.toUtf8() + '\n');
     };
     const QStringList gold{"generate", "metal", "--name", "Gold", "-o", "gold.scp"};
 
@@ -1270,7 +1364,8 @@ void TestCli::generateMakesTheShardsMissingFolder()
     QCOMPARE(r.status, status);
     const QString folder = QFileInfo(output).path();
     QCOMPARE(QFileInfo(work.filePath(folder)).isDir(), made);
-    QCOMPARE(r.err.contains("kestrith generate: made the folder " + folder.toUtf8() + " in the shard's scripts folder.\n"),
+    QCOMPARE(r.err.contains("kestrith generate: made the folder " + QDir::toNativeSeparators(folder).toUtf8()
+                            + " in the shard's scripts folder.\n"),
              made);
     if (!made) {
         QVERIFY2(r.err.contains("does not exist"), r.err.constData());
@@ -1278,8 +1373,9 @@ void TestCli::generateMakesTheShardsMissingFolder()
     }
     QVERIFY(readFile(work.filePath(output)).contains("\r\n[ITEMDEF i_ore_starfire]\r\n"));
     if (args.contains(u"--hook"_qs)) {
-        QVERIFY2(r.err.contains("kestrith hook: written: custom/starfire.scp, " + legacyMenus.toUtf8()
-                                + ", spheretables.scp.\nkestrith hook: enabled line 154 of spheretables.scp (custom/): "
+        QVERIFY2(r.err.contains("kestrith hook: written: "
+                                + nativePath(u"custom/starfire.scp, "_qs + legacyMenus + u", spheretables.scp"_qs).toUtf8()
+                                + ".\nkestrith hook: enabled line 154 of spheretables.scp (custom/): "
                                   "the server now loads what it lists.\n"),
                  r.err.constData());
         QVERIFY(readFile(work.filePath(u"scripts/spheretables.scp"_qs)).contains("\n\ncustom/\n\n"));
@@ -1312,12 +1408,15 @@ void TestCli::checkExistingFiles()
     QCOMPARE(r.err, QByteArray());
     const QStringList lines = linesOf(QString::fromUtf8(r.out));
     QVERIFY(!lines.isEmpty());
+    const QString gold = nativePath(u"scripts/custom/more/gold.scp"_qs);
     for (const QString &line : lines)
-        QVERIFY2(line.startsWith(u"scripts/custom/more/gold.scp:"), qPrintable(line));
-    QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp:2:10: `i_ore_gold` is already defined in "
-                            "items/i_provisions_ore.scp:85: the server keeps this later one."_qs), r.out.constData());
-    QVERIFY2(lines.contains(u"scripts/custom/more/gold.scp: The server does not load custom/more/gold.scp: add the "
-                            "line custom/more/ to [RESOURCES] in spheretables.scp, or hook the file: the hook adds it."_qs),
+        QVERIFY2(line.startsWith(gold + u':'), qPrintable(line));
+    QVERIFY2(lines.contains(gold + u":2:10: `i_ore_gold` is already defined in "_qs
+                            + nativePath(u"items/i_provisions_ore.scp"_qs) + u":85: the server keeps this later one."_qs),
+             r.out.constData());
+    QVERIFY2(lines.contains(gold + u": The server does not load "_qs + nativePath(u"custom/more/gold.scp"_qs)
+                            + u": add the line custom/more/ to [RESOURCES] in spheretables.scp, or hook the file: the "
+                              "hook adds it."_qs),
              r.out.constData());
 
     // Without a shard the values are still checked; a file outside the shard is said.
@@ -1370,6 +1469,9 @@ void TestCli::checkListsEachRealFileOnce_data()
 
 void TestCli::checkListsEachRealFileOnce()
 {
+#ifdef Q_OS_WIN
+    QSKIP(noSymbolicLinks);
+#endif
     QFETCH(QStringList, files);
     QFETCH(QStringList, listed);
     QTemporaryDir dir;
@@ -1393,6 +1495,9 @@ void TestCli::checkListsEachRealFileOnce()
 
 void TestCli::scriptsFolderThatLoops()
 {
+#ifdef Q_OS_WIN
+    QSKIP(noSymbolicLinks);
+#endif
     QTemporaryDir dir;
     QVERIFY(QFile::link(u"b"_qs, dir.filePath(u"a"_qs)));
     QVERIFY(QFile::link(u"a"_qs, dir.filePath(u"b"_qs)));
@@ -1429,7 +1534,8 @@ void TestCli::checkSaysAFileItCannotRead()
         writeFile(file, "[ITEMDEF i_x]");
         QFile::setPermissions(file, {});
         if (QFile(file).open(QIODevice::ReadOnly))
-            QSKIP("Running as root: a file without read permission is still read.");
+            QSKIP("A file without read permission is still read here: running as root, or on Windows, whose "
+                  "access lists QFile leaves alone.");
     }
 #ifdef Q_OS_UNIX
     if (kind == u"socket") {

@@ -206,11 +206,11 @@ void TestServer::choiceSurvivesARestart()
 void TestServer::menuSaysWhenTheChoiceCannotBeKept_data()
 {
     QTest::addColumn<Blocked>("blocked");
-    QTest::addColumn<QString>("why");
-    QTest::newRow("a folder in its place") << Blocked::Folder << u"Kestrith.conf is a folder"_qs;
-    QTest::newRow("read-only") << Blocked::ReadOnly << u"Kestrith.conf is read-only"_qs;
-    QTest::newRow("unreadable") << Blocked::Unreadable << u"Kestrith.conf cannot be read"_qs;
-    QTest::newRow("over 1 MB") << Blocked::TooBig << u"Kestrith.conf is over 1 MB"_qs;
+    QTest::addColumn<QString>("why"); // %1: the file's name
+    QTest::newRow("a folder in its place") << Blocked::Folder << u"%1 is a folder"_qs;
+    QTest::newRow("read-only") << Blocked::ReadOnly << u"%1 is read-only"_qs;
+    QTest::newRow("unreadable") << Blocked::Unreadable << u"%1 cannot be read"_qs;
+    QTest::newRow("over 1 MB") << Blocked::TooBig << u"%1 is over 1 MB"_qs;
 }
 
 void TestServer::menuSaysWhenTheChoiceCannotBeKept()
@@ -222,9 +222,13 @@ void TestServer::menuSaysWhenTheChoiceCannotBeKept()
 #else
     const bool root = false;
 #endif
-    const QString folder = m_settings.filePath(u"Kestrith"_qs);
-    const QString path = folder + u"/Kestrith.conf"_qs;
-    QVERIFY(QDir().mkpath(folder));
+    // Kestrith.conf; on Windows, where the tests' settings are an INI file
+    // in place of the registry, Kestrith.ini.
+    const QString path = QSettings(QSettings::defaultFormat(), QSettings::UserScope, u"Kestrith"_qs, u"Kestrith"_qs)
+                             .fileName();
+    QVERIFY2(path.startsWith(m_settings.path()), qPrintable(path));
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    why = why.arg(QFileInfo(path).fileName());
     QByteArray text = "[General]\nserver=55i\n";
     if (blocked == Blocked::TooBig)
         text += QByteArray(1 << 20, ';');
@@ -237,6 +241,9 @@ void TestServer::menuSaysWhenTheChoiceCannotBeKept()
         file.write(text);
         file.close();
         if (blocked == Blocked::Unreadable) {
+#ifdef Q_OS_WIN
+            QSKIP("Windows takes reading away in a file's access list, which QFile::setPermissions leaves alone");
+#endif
             if (root)
                 QSKIP("root reads any file");
             QVERIFY(file.setPermissions(QFile::WriteOwner));

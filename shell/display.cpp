@@ -1,4 +1,5 @@
 #include "display.h"
+#include "display_p.h"
 
 #include "core/appinfo.h"
 
@@ -44,12 +45,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 
 std::unique_ptr<QApplication> openDisplay(int &argc, char **argv)
 {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (platform.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        noDisplay(QStringLiteral("no display is set (neither DISPLAY nor WAYLAND_DISPLAY); "
-                                 "start it from a desktop session."));
-#endif
+    if (const QString why = Desktop::missing(); !why.isEmpty())
+        noDisplay(why);
     QList<Message> messages;
     held = &messages;
     previousHandler = qInstallMessageHandler(holdMessage);

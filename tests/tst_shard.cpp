@@ -351,7 +351,8 @@ void TestShard::unreadableFileIsAProblem()
     const auto index = ShardIndex::read(dir.path());
     QFile::setPermissions(dir.filePath(u"items/shut"_qs), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (QFile(dir.filePath(u"items/closed.scp"_qs)).open(QIODevice::ReadOnly))
-        QSKIP("Running as root: a file without read permission is still read, so nothing fails to read.");
+        QSKIP("A file without read permission is still read here: running as root, or on Windows, whose access "
+              "lists QFile leaves alone.");
     QCOMPARE(index->error(), QString());
     QCOMPARE(placesOf(*index, u"i_good"_qs), Places{u"items/good.scp:1"_qs});
     QVERIFY(!index->defines(u"i_closed"));
@@ -389,7 +390,7 @@ void TestShard::badFolders()
         QFile::setPermissions(folder, {});
         if (QFileInfo(folder).isReadable()) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QSKIP("Running as root: every folder can be read.");
+            QSKIP("Every folder can be read here: running as root, or on Windows, whose access lists QFile leaves alone.");
         }
     } else if (kind == u"empty files") {
         QDir().mkpath(folder);

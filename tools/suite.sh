@@ -72,8 +72,10 @@ skipped_checks() { # DIR
 
 # One line per test in a CTest output LOG whose run failed before it was run
 # again (--repeat until-pass), with how: "NAME: first run Timeout". A test
-# that failed every time is in CTest's own list of failures as well.
+# that failed every time is in CTest's own list of failures as well; one
+# skipped or not run is not run again, and is listed among the skips.
 first_runs_failed() { # LOG
     [ -f "$1" ] || return 0
-    sed -n 's/^[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*\*\*\*\([A-Za-z]*\).*/\1: first run \2/p' "$1"
+    sed -n 's/^[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) \.*\*\*\*\([A-Za-z]*\).*/\1: first run \2/p' "$1" |
+        grep -v -e ': first run Skipped$' -e ': first run Not$' || true
 }

@@ -506,7 +506,8 @@ void ScriptWindow::cmdClose_Click()
 bool ScriptWindow::hasUnsavedEdits()
 {
     const QString text = scriptText();
-    if (text.isEmpty() || scriptBytes() == m_savedText || scriptBytes() == m_discardedText)
+    const QByteArray bytes = scriptBytes();
+    if (text.isEmpty() || bytes == m_savedText || bytes == m_discardedText)
         return false;
     for (Window editor : {Window::frmArmors, Window::frmOres, Window::frmBow, Window::frmSwords, Window::frmAxes,
                           Window::frmMetal})

@@ -68,7 +68,7 @@ void untilPainted(QWidget *w)
 
 ScriptWindow *openWindow(Shell &shell, const QString &folder)
 {
-    shell.chooseScriptsFolder(folder);
+    shell.setScriptsFolder(folder); // for this run, not remembered
     shell.showWindow(Window::frmCode);
     while (!shell.shard().index())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -48,6 +48,13 @@ stocked=
 if [ -d "$stock" ]; then cp -r "$stock" "$work/shard" && stocked=yes; fi
 shard_win="Z:${work//\//\\}\\shard"
 
+quit() { # MENU WHAT: "&Quit" on the main menu, and kestrith.exe ends with status 0
+    local status=0
+    click "$1" frmChoice cmdQuit
+    wait "$app" || status=$?
+    app=
+    [ "$status" = 0 ] || fail "$2 ended with status $status after Quit"
+}
 same() { # WHAT STATUS LINUX_OUT WINDOWS_OUT: the outputs and statuses equal
     cmp "$3" "$4" || fail "$1: the Windows build's output differs from the Linux build's"
     echo "ok: $1"
@@ -129,11 +136,7 @@ cmp "$work/ores.scp" "$data/ores_default.scp" || fail "the saved ores.scp differ
 echo "ok: the window saved the ore script byte for byte"
 click "$editor" frmOres cmdFinish
 menu=$(window "Kestrith 1.0" "$editor") || fail "no main menu after Finish"
-click "$menu" frmChoice cmdQuit
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" = 0 ] || fail "kestrith.exe ended with status $status after Quit"
+quit "$menu" kestrith.exe
 echo "ok: Quit ended kestrith.exe with status 0"
 
 # kestrith.exe FILE, as "Open with" starts it: the file in the script window
@@ -148,9 +151,5 @@ box=$(window "Great!") || fail "no success box after saving the opened file"
 xdotool windowfocus --sync "$box" key Return
 cmp "$work/opened.scp" "$data/bows_bow_yes.scp" || fail "the opened file changed when saved unchanged"
 menu=$(window "Kestrith 1.0") || fail "kestrith.exe FILE showed no main menu"
-click "$menu" frmChoice cmdQuit
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" = 0 ] || fail "kestrith.exe FILE ended with status $status after Quit"
+quit "$menu" "kestrith.exe FILE"
 echo "ok: kestrith.exe FILE opened the file, saved it back byte for byte, and Quit asked nothing"

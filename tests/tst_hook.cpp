@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #ifdef Q_OS_UNIX
 #include <unistd.h>
 #endif
@@ -49,6 +51,23 @@ QList<QStringList> sectionsIn(const QMap<QString, QByteArray> &files, const QStr
         }
     }
     return found;
+}
+
+// A hook's diff applied in folder with `patch -p1`, as a user would apply it:
+// patch's exit status (-1 if it did not end), or nothing without patch.
+std::optional<int> applyPatch(const QString &folder, const QByteArray &diff)
+{
+    const QString patch = QStandardPaths::findExecutable(u"patch"_qs);
+    if (patch.isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(patch, {u"-p1"_qs, u"--quiet"_qs});
+    p.write(diff);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
 }
 
 QStringList valuesAfter(const QStringList &lines, const QString &prefix)
@@ -185,19 +204,13 @@ private slots:
         QCOMPARE(written.count('\n'), written.count("\r\n"));
         QVERIFY(!written.contains("r_spooky")); // unticked
 
-        const QString patch = QStandardPaths::findExecutable(u"patch"_qs);
-        if (patch.isEmpty())
-            QSKIP("patch is not installed: the diff was not applied to a copy");
         QTemporaryDir other;
         copyTree(m_stock, other.filePath(u"s"_qs));
         writeFile(other.filePath(u"s/custom/fire.scp"_qs), text);
-        QProcess p;
-        p.setWorkingDirectory(other.filePath(u"s"_qs));
-        p.start(patch, {u"-p1"_qs, u"--quiet"_qs});
-        p.write(diff);
-        p.closeWriteChannel();
-        QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitCode(), 0);
+        const std::optional<int> patched = applyPatch(other.filePath(u"s"_qs), diff);
+        if (!patched)
+            QSKIP("patch is not installed: the diff was not applied to a copy");
+        QCOMPARE(*patched, 0);
         QCOMPARE(differing(tree(other.filePath(u"s"_qs)), after), QStringList());
     }
 
@@ -716,15 +729,8 @@ private slots:
         QCOMPARE(respelt.value(legacyMenus),
                  replaced(hooked.value(legacyMenus), {{"\nON=i_decorative_armor Star-fire Armor\n",
                                                        "\nON=i_decorative_armor Star-Fire Armor\n"}}));
-        const QString patch = QStandardPaths::findExecutable(u"patch"_qs);
-        if (!patch.isEmpty()) {
-            QProcess p;
-            p.setWorkingDirectory(other.filePath(u"s"_qs));
-            p.start(patch, {u"-p1"_qs, u"--quiet"_qs});
-            p.write(diff);
-            p.closeWriteChannel();
-            QVERIFY(p.waitForFinished(10000));
-            QCOMPARE(p.exitCode(), 0);
+        if (const std::optional<int> patched = applyPatch(other.filePath(u"s"_qs), diff)) {
+            QCOMPARE(*patched, 0);
             QCOMPARE(differing(tree(other.filePath(u"s"_qs)), respelt), QStringList());
         }
 
